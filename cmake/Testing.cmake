@@ -1,0 +1,16 @@
+# veltrane_add_tests(<name> SOURCES ... LIBRARIES ...): one GoogleTest program.
+# Natively every test case is its own CTest test; under Wine the program runs whole, since
+# each Wine start costs about a second.
+include(GoogleTest)
+
+function(veltrane_add_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  endif()
+endfunction()
