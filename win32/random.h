@@ -1,0 +1,11 @@
+// The operating system's random source (advapi32's RtlGenRandom).
+#pragma once
+
+#include "win32/types.h"
+
+namespace win32 {
+
+// Fills buffer with length random bytes; returns nonzero on success.
+unsigned char SystemFunction036(void* buffer, std::uint32_t length);
+
+}  // namespace win32

@@ -1,0 +1,18 @@
+// The C runtime's file streams, with errno in the Windows runtime's numbering on every
+// build, and the wide standard-error stream.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace win32 {
+
+// errno after a failure uses the Windows runtime numbering (ENOENT 2, ENAMETOOLONG 38, ...).
+std::FILE* _wfopen(const char16_t* fileName, const char16_t* mode);
+int fclose(std::FILE* stream);
+std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
+
+// Writes text to standard error as wide text and flushes it.
+void writeStandardErrorW(std::u16string_view text);
+
+}  // namespace win32
