@@ -1,0 +1,20 @@
+// The one place that turns POSIX errno values into Windows numbers.
+#pragma once
+
+#include <string_view>
+
+#include "win32/types.h"
+
+namespace win32::posix {
+
+// The Windows error for a failed call on posixPath. ENOENT is ERROR_FILE_NOT_FOUND when the
+// path's folder exists and ERROR_PATH_NOT_FOUND when a folder on the way is missing.
+DWORD windowsErrorFromErrno(int posixErrno, std::string_view posixPath = {});
+
+// Sets the thread's last error from errno (and the path, as above).
+void setLastErrorFromErrno(int posixErrno, std::string_view posixPath = {});
+
+// The Windows runtime's errno number for a Linux errno value.
+int runtimeErrnoFromErrno(int posixErrno);
+
+}  // namespace win32::posix

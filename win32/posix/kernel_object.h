@@ -1,0 +1,38 @@
+// What a HANDLE points to on POSIX: an owned kernel-object stand-in, released by
+// CloseHandle through its virtual destructor.
+#pragma once
+
+#include <unistd.h>
+
+#include "win32/types.h"
+
+namespace win32::posix {
+
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+    KernelObject() = default;
+    KernelObject(const KernelObject&) = delete;
+    KernelObject& operator=(const KernelObject&) = delete;
+};
+
+// An open file descriptor, closed with the object.
+class FileDescriptor final : public KernelObject {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+inline HANDLE toHandle(KernelObject* object) { return object; }
+template <typename T>
+T* fromHandle(HANDLE handle) {
+    return dynamic_cast<T*>(static_cast<KernelObject*>(handle));
+}
+
+}  // namespace win32::posix
