@@ -1,0 +1,43 @@
+// Claiming the launcher's name. Only ERROR_ALREADY_EXISTS means the launcher still runs;
+// any other failure lets the update go ahead rather than block it.
+#include "NativeUpdater/windows/InstanceLock.h"
+
+#include "win32/errors.h"
+#include "win32/handles.h"
+#include "win32/sync.h"
+
+namespace veltrane::updater {
+
+InstanceLock::InstanceLock(const std::string& lockName)
+    : name(lockName), handle(std::make_unique<win32::HANDLE>(nullptr)), locked(false) {
+    claim();
+}
+
+InstanceLock::~InstanceLock() { closeHandle(); }
+
+bool InstanceLock::tryLock() {
+    if (!locked) claim();
+    return locked;
+}
+
+bool InstanceLock::unlock() {
+    closeHandle();
+    locked = false;
+    return true;
+}
+
+void InstanceLock::claim() {
+    *handle = win32::CreateMutexA(nullptr, win32::FALSE, name.c_str());
+    locked = win32::GetLastError() != win32::ERROR_ALREADY_EXISTS;
+    // Never keep the launcher's object alive through a second handle.
+    if (!locked) closeHandle();
+}
+
+void InstanceLock::closeHandle() {
+    if (*handle != nullptr) {
+        win32::CloseHandle(*handle);
+        *handle = nullptr;
+    }
+}
+
+}  // namespace veltrane::updater

@@ -1,0 +1,269 @@
+// The update run: entry point, replacement transaction and outcome report.
+#include "NativeUpdater/windows/NativeUpdaterWin32.h"
+
+#include <array>
+#include <ctime>
+
+#include "NativeUpdater/windows/LauncherStart.h"
+#include "common/BuildInfo.h"
+#include "common/Utf.h"
+#include "filesystem/known_folders.h"
+#include "filesystem/windows/windows_filesystem.h"
+#include "logging/LogFile.h"
+#include "logging/LogRecord.h"
+#include "win32/WideMain.h"
+#include "win32/shell.h"
+#include "win32/ui.h"
+
+namespace veltrane::updater {
+namespace {
+
+constexpr char16_t kCaption[] = u"Veltrane native lancher updater";
+constexpr win32::DWORD kRetryPauseMs = 1000;
+constexpr int kBackupAttempts = 30;
+constexpr int kInstallAttempts = 30;
+constexpr int kRollbackAttempts = 120;
+constexpr int kCleanupAttempts = 30;
+constexpr win32::DWORD kInPlaceMove = win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH;
+// Only the install may cross volumes: the new version may have been downloaded elsewhere.
+constexpr win32::DWORD kInstallMove = kInPlaceMove | win32::MOVEFILE_COPY_ALLOWED;
+
+struct SimulationSwitch {
+    const char16_t* text;
+    UpdateResult result;
+};
+constexpr std::array<SimulationSwitch, 5> kSimulationSwitches = {{
+    {u"--simulate_COMPLETE_SUCCESS", UpdateResult::COMPLETE_SUCCESS},
+    {u"--simulate_LEFTOVER_BACKUP", UpdateResult::LEFTOVER_BACKUP},
+    {u"--simulate_BACKUP_FAILED", UpdateResult::BACKUP_FAILED},
+    {u"--simulate_ROLLED_BACK", UpdateResult::ROLLED_BACK},
+    {u"--simulate_COMPLETE_FAILURE", UpdateResult::COMPLETE_FAILURE},
+}};
+
+void showMessage(const std::u16string& text) {
+    win32::MessageBoxW(nullptr, text.c_str(), kCaption, win32::MB_OK);
+}
+
+// One phase: up to `attempts` tries, the first at once, each later one after a retry line
+// and (in a real run) a pause. A simulated phase succeeds or fails without any call.
+bool runPhase(int attempts, const std::function<win32::BOOL()>& operation, bool simulate,
+              bool simulatedSuccess, std::int32_t& errorCode, const TransactionSystem& system) {
+    for (int attempt = 0;;) {
+        if (attempt > 0) {
+            LOG(Error) << errorCode << ", going for attempt " << attempt + 1 << "...";
+            if (!simulate) system.sleep(kRetryPauseMs);
+        }
+        if (simulate ? simulatedSuccess : operation() != win32::FALSE) return true;
+        errorCode = static_cast<std::int32_t>(system.getLastError());
+        if (++attempt >= attempts) return false;
+    }
+}
+
+std::u16string errorCodeLine(std::int32_t errorCode) {
+    return u"Error code: " + to_utf16(std::to_string(errorCode));
+}
+
+struct Arguments {
+    bool simulate = false;
+    UpdateResult expectedResult = UpdateResult::COMPLETE_SUCCESS;
+    std::vector<std::u16string> passThrough;
+};
+
+// Positions 3 on: switches are taken out (a later one wins), the rest kept in order.
+Arguments readArguments(int argc, char16_t** argv) {
+    Arguments arguments;
+    for (int i = 3; i < argc; ++i) {
+        const std::u16string argument = argv[i];
+        bool isSwitch = false;
+        for (const SimulationSwitch& s : kSimulationSwitches) {
+            if (argument == s.text) {
+                arguments.simulate = true;
+                arguments.expectedResult = s.result;
+                isSwitch = true;
+            }
+        }
+        if (!isSwitch) arguments.passThrough.push_back(argument);
+    }
+    return arguments;
+}
+
+void showUnexpectedError() { showMessage(u"Unexpected error has occured, please restart the game."); }
+
+// From reading the command line to the end of the run, with the guard held by the caller.
+int runUpdate(int argc, char16_t** argv, InstanceLock& guard) {
+    try {
+        const std::u16string currentFile = argv[1];
+        const std::u16string newFile = argv[2];
+        const std::u16string backupFile = currentFile + u".backup";
+        Arguments arguments = readArguments(argc, argv);
+        std::int32_t errorCode = 0;
+
+        LOG(Info) << localTimestamp() << " - going to update " << to_utf8(currentFile) << " using "
+                  << to_utf8(newFile);
+        if (guard.tryLock()) {
+            LOG(Info) << "Launcher is definitely closed.";
+        } else {
+            LOG(Info) << "Launcher isn't closed. :(";
+        }
+        if (arguments.simulate) LOG(Info) << "Simulating update run...";
+
+        const UpdateResult result = performUpdate(newFile, currentFile, backupFile, errorCode,
+                                                  arguments.simulate, arguments.expectedResult);
+        if (arguments.simulate) {
+            if (result == arguments.expectedResult) {
+                LOG(Info) << "Simulation successful, result matched the expected result.";
+            } else {
+                LOG(Info) << "Simulation failed, result did not match the expected result.";
+            }
+        }
+        return reportOutcome(result, errorCode, currentFile, backupFile, arguments.simulate,
+                             arguments.passThrough, guard);
+    } catch (...) {
+        // The guard is still held: the name stays claimed while the message is open.
+        showUnexpectedError();
+        return 1;
+    }
+}
+
+int run(int argc, char16_t** argv) {
+    InstanceLock guard("VeltraneLauncher");
+    filesystem::windows_filesystem fileSystem;
+    const filesystem::path logFolder = filesystem::game_data_folder();
+    // Without the application-data folder there is no place the user would look for a log.
+    if (logFolder != filesystem::path()) logging::openLogFile(fileSystem, logFolder / "updateLog.txt", false);
+
+    for (int i = 0; i < 5 && !guard.tryLock(); ++i) win32::Sleep(kRetryPauseMs);
+
+    return runUpdate(argc, argv, guard);
+}
+
+}  // namespace
+
+std::string localTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::array<char, 32> text{};
+    const std::size_t length = std::strftime(text.data(), text.size(), "%d-%m-%Y %H:%M:%S", std::localtime(&now));
+    return std::string(text.data(), length);
+}
+
+UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& currentFile,
+                           const std::u16string& backupFile, std::int32_t& errorCode,
+                           bool simulate, UpdateResult expectedResult,
+                           const TransactionSystem& system) {
+    const bool installSucceeds = expectedResult == UpdateResult::COMPLETE_SUCCESS ||
+                                 expectedResult == UpdateResult::LEFTOVER_BACKUP;
+    const auto move = [&system](const std::u16string& from, const std::u16string& to,
+                                win32::DWORD flags) {
+        return [&system, &from, &to, flags] { return system.moveFileEx(from.c_str(), to.c_str(), flags); };
+    };
+
+    LOG(Info) << "Backing up previous version of the launcher...";
+    if (!runPhase(kBackupAttempts, move(currentFile, backupFile, kInPlaceMove), simulate,
+                  expectedResult != UpdateResult::BACKUP_FAILED, errorCode, system)) {
+        LOG(Error) << "Could not back up file: " << to_utf8(currentFile) << " by moving to "
+                   << to_utf8(backupFile) << ".";
+        return UpdateResult::BACKUP_FAILED;
+    }
+    errorCode = 0;
+    LOG(Info) << "Previous version has been backed up as " << to_utf8(backupFile) << ".";
+
+    LOG(Info) << "Installing new version of the launcher...";
+    if (!runPhase(kInstallAttempts, move(newFile, currentFile, kInstallMove), simulate,
+                  installSucceeds, errorCode, system)) {
+        LOG(Error) << "Failed to install update: " << to_utf8(newFile)
+                   << ". Going to attempt a rollback.";
+        LOG(Info) << "Restoring the old version of the launcher...";
+        if (!runPhase(kRollbackAttempts, move(backupFile, currentFile, kInPlaceMove), simulate,
+                      expectedResult == UpdateResult::ROLLED_BACK, errorCode, system)) {
+            LOG(Error) << "Could not restore file by moving: " << to_utf8(backupFile) << " to "
+                       << to_utf8(currentFile) << "!!! This is a fatal error.";
+            return UpdateResult::COMPLETE_FAILURE;
+        }
+        LOG(Info) << "Restored " << to_utf8(backupFile) << " to " << to_utf8(currentFile)
+                  << " successfully.";
+        errorCode = 0;
+        return UpdateResult::ROLLED_BACK;
+    }
+    LOG(Info) << "Moved " << to_utf8(newFile) << " to " << to_utf8(currentFile) << " successfully.";
+    errorCode = 0;
+
+    LOG(Info) << "Removing backup file " << to_utf8(backupFile);
+    const auto removeBackup = [&system, &backupFile] { return system.deleteFile(backupFile.c_str()); };
+    if (!runPhase(kCleanupAttempts, removeBackup, simulate,
+                  expectedResult == UpdateResult::COMPLETE_SUCCESS, errorCode, system)) {
+        LOG(Warning) << "Couldn't remove previous version backup: " << to_utf8(backupFile)
+                     << " with error code " << errorCode
+                     << ". This is probably OK, but we are not happy about it...";
+        return UpdateResult::LEFTOVER_BACKUP;
+    }
+    LOG(Info) << "Removed backup " << to_utf8(backupFile) << " successfully.";
+    return UpdateResult::COMPLETE_SUCCESS;
+}
+
+int reportOutcome(UpdateResult result, std::int32_t errorCode, const std::u16string& currentFile,
+                  const std::u16string& backupFile, bool simulate,
+                  std::vector<std::u16string>& passThroughArgs, InstanceLock& guard) {
+    const std::u16string reinstallUrl = to_utf16(buildInfo.reinstallUrl);
+    std::u16string message;
+    bool startTheLauncher = true;
+    switch (result) {
+        case UpdateResult::COMPLETE_SUCCESS:
+        case UpdateResult::LEFTOVER_BACKUP:
+            LOG(Info) << "Update succeeded!";
+            break;
+        case UpdateResult::BACKUP_FAILED:
+            LOG(Error) << "Update failed!";
+            message = u"The updater encountered a problem while backing up the original file " +
+                      currentFile + u" as " + backupFile + u"\n" + errorCodeLine(errorCode) +
+                      u"\nThe old version will start again.";
+            break;
+        case UpdateResult::ROLLED_BACK:
+            LOG(Error) << "Update failed!";
+            message = u"The updater encountered a problem and rolled back to the previous version.\n" +
+                      errorCodeLine(errorCode) + u"\nThe old version will start again.";
+            break;
+        case UpdateResult::COMPLETE_FAILURE:
+            LOG(Error) << "Update failed completely and the launcher is unrecoverable!";
+            message = u"The updater encountered a problem and was unable to roll back to the previous version.\n" +
+                      errorCodeLine(errorCode) + u"\n\nPlease reinstall the Brickfall launcher from: " +
+                      reinstallUrl + u"\n\nWe'll just open it for you...";
+            startTheLauncher = false;
+            break;
+    }
+
+    guard.unlock();
+    if (!message.empty()) showMessage(message);
+
+    if (startTheLauncher) {
+        if (!message.empty()) passThroughArgs.push_back(u"--skipUpdate");
+        if (simulate) {
+            LOG(Info) << "Would run launcher, if this wasn't a simulation...";
+            LOG(Info) << "currentFile would be: " << to_utf8(currentFile);
+            if (!passThroughArgs.empty()) {
+                LOG(Info) << "Args would be:";
+                for (const std::u16string& argument : passThroughArgs) LOG(Info) << to_utf8(argument);
+            }
+        } else {
+            std::u16string executablePath = currentFile;
+            startLauncher(executablePath, passThroughArgs);
+        }
+        return 0;
+    }
+
+    if (simulate) LOG(Info) << "Would exit with error, if this wasn't a simulation...";
+    win32::ShellExecuteW(nullptr, nullptr, reinstallUrl.c_str(), nullptr, nullptr, win32::SW_SHOW);
+    return simulate ? 0 : 1;
+}
+
+}  // namespace veltrane::updater
+
+int wideMain(int argc, char16_t** argv) {
+    if (argc < 3) return -1;
+    try {
+        return veltrane::updater::run(argc, argv);
+    } catch (...) {
+        // Setting up the guard, the log or the wait failed: end the run the same orderly way.
+        veltrane::updater::showUnexpectedError();
+        return 1;
+    }
+}

@@ -1,0 +1,39 @@
+// One log line under construction, made by a logging statement:
+//
+//   LOG(Info) << "Moved " << from << " to " << to << " successfully.";
+//
+// The record writes "[Level: UTC time: File(line)] " at creation and hands the whole line to
+// the log system when the statement ends. Debug records discard everything.
+#pragma once
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "logging/LogLevel.h"
+
+namespace logging {
+
+class LogRecord {
+public:
+    // sourceFile is the statement's full source path; only its base name is printed.
+    LogRecord(LogLevel level, std::string_view sourceFile, std::int32_t line);
+    // Emits the line. An allocation failure while emitting propagates, unless the record
+    // ends because of another exception.
+    ~LogRecord() noexcept(false);
+
+    LogRecord(const LogRecord&) = delete;
+    LogRecord& operator=(const LogRecord&) = delete;
+
+    std::ostream& stream() { return stream_; }
+
+private:
+    std::ostringstream stream_;
+    std::string prefix_;
+    int uncaughtAtCreation_;
+};
+
+}  // namespace logging
+
+#define LOG(level) ::logging::LogRecord(::logging::LogLevel::level, __FILE__, __LINE__).stream()

@@ -1,0 +1,246 @@
+"""Runs the built updater for real, natively or under Wine, in a scratch folder.
+
+Each test gets a fresh folder with an installed and a new stand-in launcher, its own home
+(Linux) or application-data folder (Wine), and ways to read what the run did: the log, the
+message boxes it showed, the address it opened and the arguments the restarted launcher got.
+"""
+
+import os
+import re
+import shutil
+import stat
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+BUILD = Path(os.environ["VELTRANE_BUILD_DIR"])
+WINE = os.environ.get("VELTRANE_E2E_MODE") == "wine"
+SOURCE = Path(__file__).resolve().parents[2]
+EXE = ".exe" if WINE else ""
+UPDATER = BUILD / "bin" / f"NativeUpdater{EXE}"
+STAND_IN = BUILD / "bin" / f"stand-in-launcher{EXE}"
+WINE_RUN = SOURCE / "scripts" / "wine-run"
+CAPTION = "Veltrane native lancher updater"
+REINSTALL_URL = os.environ["VELTRANE_REINSTALL_URL"]
+
+TIMESTAMP = r"\d{2}-\d{2}-\d{4} \d{2}:\d{2}:\d{2}"
+LINE = re.compile(r"^\[(Info|Warning|Error): \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{7}: "
+                  r"NativeUpdaterWin32\.cpp\(\d+\)\] (.*)$")
+
+
+def wine_text(escaped):
+    """Decodes the text of a Wine relay trace argument."""
+    out, i = [], 0
+    while i < len(escaped):
+        c = escaped[i]
+        if c != "\\":
+            out.append(c)
+            i += 1
+            continue
+        n = escaped[i + 1]
+        simple = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
+        if n in simple:
+            out.append(simple[n])
+            i += 2
+        else:
+            out.append(chr(int(escaped[i + 1:i + 5], 16)))
+            i += 5
+    return "".join(out)
+
+
+class Run:
+    def __init__(self, returncode, stderr, seconds):
+        self.returncode = returncode
+        self.stderr = stderr
+        self.seconds = seconds
+
+
+class UpdaterTestCase(unittest.TestCase):
+    """One scratch folder per test, with a pair of launchers in a folder whose name has
+    spaces and characters outside ASCII."""
+
+    def setUp(self):
+        self.scratch = Path(tempfile.mkdtemp(prefix="e2e-", dir=BUILD))
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+        self.games = self.scratch / "Brick fall ä€𝄞"
+        self.games.mkdir()
+        self.current = self.games / "launcher.exe"
+        self.new = self.scratch / "download" / "launcher new.exe"
+        self.new.parent.mkdir()
+        self.backup = self.games / "launcher.exe.backup"
+        self.old_bytes = STAND_IN.read_bytes()
+        self.new_bytes = self.old_bytes + b"\0new version marker\0"
+        self.current.write_bytes(self.old_bytes)
+        self.new.write_bytes(self.new_bytes)
+        for f in (self.current, self.new):
+            f.chmod(0o755)
+        self.record = self.scratch / "launcher-arguments"
+        self.opened = self.scratch / "opened-addresses"
+        self.env = dict(os.environ)
+        self.env["VELTRANE_STAND_IN_RECORD"] = self.win(self.record)
+        if WINE:
+            self.prefix = Path(self.env.get("WINEPREFIX", BUILD / "wineprefix"))
+            self.env["WINEPREFIX"] = str(self.prefix)
+            self.env["WINEDEBUG"] = "-all"
+            self.wine_setup()
+            self.app_data = self.roaming()
+        else:
+            home = self.scratch / "home"
+            home.mkdir()
+            runtime = self.scratch / "run"
+            runtime.mkdir(mode=0o700)
+            bin_dir = self.scratch / "bin"
+            bin_dir.mkdir()
+            fake = bin_dir / "xdg-open"
+            fake.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.opened}"\n')
+            fake.chmod(0o755)
+            self.env.update(HOME=str(home), XDG_RUNTIME_DIR=str(runtime),
+                            PATH=f"{bin_dir}:{os.environ['PATH']}")
+            self.app_data = home
+        self.log_file = self.app_data / ".brickfall" / "updateLog.txt"
+        if self.log_file.exists():
+            self.log_file.unlink()
+        self.holders = []
+        self.addCleanup(self.stop_holders)
+
+    # --- Wine ---------------------------------------------------------------------------
+
+    def wine_setup(self):
+        subprocess.run([str(WINE_RUN), "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude",
+                        "/t", "REG_SZ", "/d", "user32.MessageBoxW;shell32.ShellExecuteW", "/f"],
+                       env=self.env, check=True, capture_output=True)
+
+    def roaming(self):
+        users = self.prefix / "drive_c" / "users"
+        for user in sorted(users.iterdir()):
+            roaming = user / "AppData" / "Roaming"
+            if user.name != "Public" and roaming.is_dir():
+                return roaming
+        raise AssertionError(f"no roaming application-data folder under {users}")
+
+    # --- running ------------------------------------------------------------------------
+
+    def win(self, path):
+        """The text the updater is given for a path: Windows form under Wine."""
+        return "Z:" + str(path).replace("/", "\\") if WINE else str(path)
+
+    def command(self, program, args):
+        base = [str(WINE_RUN), str(program)] if WINE else [str(program)]
+        return base + list(args)
+
+    def run_updater(self, *args, trace=False, timeout=240):
+        env = dict(self.env)
+        if WINE and trace:
+            env["WINEDEBUG"] = "+relay"
+        started = time.monotonic()
+        result = subprocess.run(self.command(UPDATER, args), env=env, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=timeout)
+        return Run(result.returncode, result.stderr.decode("utf-8", "replace"), time.monotonic() - started)
+
+    def update(self, *extra, trace=True, **kwargs):
+        return self.run_updater(self.win(self.current), self.win(self.new), *extra, trace=trace, **kwargs)
+
+    def hold_launcher(self, milliseconds):
+        """Starts a stand-in launcher that holds the launcher's name, and returns once it
+        holds it (it records its arguments right after claiming the name)."""
+        env = dict(self.env)
+        marker = self.scratch / f"holder-{len(self.holders)}"
+        env["VELTRANE_STAND_IN_RECORD"] = self.win(marker)
+        holder = subprocess.Popen(self.command(STAND_IN, [f"--hold-ms={milliseconds}"]), env=env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.holders.append(holder)
+        self.wait_for(marker.exists, "the holding launcher to start")
+        return holder
+
+    def hold_file(self, path, milliseconds):
+        """Starts a process that keeps path open without sharing for a while, and returns
+        once it has it open."""
+        env = dict(self.env)
+        marker = self.scratch / f"holder-{len(self.holders)}"
+        env["VELTRANE_STAND_IN_RECORD"] = self.win(marker)
+        holder = subprocess.Popen(self.command(STAND_IN, [f"--hold-ms={milliseconds}", f"--lock-file={self.win(path)}"]),
+                                  env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        self.holders.append(holder)
+        self.wait_for(marker.exists, "the file to be held open")
+        return holder
+
+    def stop_holders(self):
+        for holder in self.holders:
+            holder.kill()
+            holder.wait()
+
+    def wait_for(self, condition, what, timeout=60):
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}")
+            time.sleep(0.05)
+
+    # --- what the run did ---------------------------------------------------------------
+
+    def log(self):
+        """The log as (level, text) pairs; every line must have the full prefix."""
+        text = self.log_file.read_text(encoding="utf-8")
+        lines = text.split("\n")
+        self.assertEqual(lines[-1], "", "the log ends with a newline")
+        pairs = []
+        for line in lines[:-1]:
+            if WINE:
+                self.assertTrue(line.endswith("\r"), "text mode writes CR LF on Windows")
+                line = line[:-1]
+            m = LINE.match(line)
+            self.assertIsNotNone(m, line)
+            pairs.append((m.group(1), m.group(2)))
+        return pairs
+
+    def assert_log(self, expected):
+        """Compares the whole log; the start line is matched as a pattern."""
+        actual = self.log()
+        self.assertEqual(len(actual), len(expected), "\n".join(f"{l}: {t}" for l, t in actual))
+        for (level, text), (want_level, want) in zip(actual, expected):
+            self.assertEqual(level, want_level, text)
+            if isinstance(want, re.Pattern):
+                self.assertRegex(text, want)
+            else:
+                self.assertEqual(text, want)
+
+    def start_line(self):
+        return ("Info", re.compile("^" + TIMESTAMP + re.escape(
+            f" - going to update {self.win(self.current)} using {self.win(self.new)}") + "$"))
+
+    def message_boxes(self, run):
+        """(caption, text, style) of every message box the run showed."""
+        if WINE:
+            call = re.compile(r'Call user32\.MessageBoxW\(00000000,[0-9a-f]+ L"((?:[^"\\]|\\.)*)",'
+                              r'[0-9a-f]+ L"((?:[^"\\]|\\.)*)",([0-9a-f]+)\)')
+            return [(wine_text(c), wine_text(t), int(s, 16)) for t, c, s in call.findall(run.stderr)]
+        boxes = re.findall(r"^(.*)\n((?:.*\n)*?)\[OK\]$", run.stderr, re.M)
+        return [(caption, text[:-1], 0) for caption, text in boxes]
+
+    def opened_addresses(self, run):
+        if WINE:
+            call = re.compile(r'Call shell32\.ShellExecuteW\(00000000,00000000,[0-9a-f]+ L"((?:[^"\\]|\\.)*)",'
+                              r'00000000,00000000,00000005\)')
+            return [wine_text(a) for a in call.findall(run.stderr)]
+        return self.opened.read_text().splitlines() if self.opened.exists() else []
+
+    def restarted_launcher_arguments(self):
+        self.wait_for(self.record.exists, "the restarted launcher")
+        # The launcher appends all its arguments in one write once it runs.
+        return self.record.read_bytes().decode("utf-8").split("\0")[:-1]
+
+    def assert_files(self, current, backup, new):
+        """Each of the three paths: its bytes, or None for absent."""
+        for path, want in ((self.current, current), (self.backup, backup), (self.new, new)):
+            if want is None:
+                self.assertFalse(path.exists(), f"{path} should be absent")
+            else:
+                self.assertEqual(path.read_bytes(), want, f"{path}")
+
+
+def exit_code(value):
+    """The exit status the host sees for a program's return value, natively and under Wine."""
+    return value & 0xFF

@@ -1,0 +1,275 @@
+"""The updater's whole run, from the launcher's call to the restart."""
+
+import os
+import re
+import shutil
+import tempfile
+import unittest
+from pathlib import Path
+
+from harness import CAPTION, REINSTALL_URL, WINE, UpdaterTestCase, exit_code
+
+
+class SuccessfulUpdate(UpdaterTestCase):
+    def success_log(self, closed="Launcher is definitely closed."):
+        b, c, n = self.win(self.backup), self.win(self.current), self.win(self.new)
+        return [
+            self.start_line(),
+            ("Info", closed),
+            ("Info", "Backing up previous version of the launcher..."),
+            ("Info", f"Previous version has been backed up as {b}."),
+            ("Info", "Installing new version of the launcher..."),
+            ("Info", f"Moved {n} to {c} successfully."),
+            ("Info", f"Removing backup file {b}"),
+            ("Info", f"Removed backup {b} successfully."),
+            ("Info", "Update succeeded!"),
+        ]
+
+    def test_real_update_replaces_the_launcher_and_restarts_it(self):
+        args = ["--channel", "a b", "ä€𝄞", "", 'say "hi"', "C:\\dir with space\\"]
+        run = self.update(*args)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_log(self.success_log())
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+        self.assertEqual(self.restarted_launcher_arguments(), args)
+        self.assertEqual(self.message_boxes(run), [])
+        self.assertEqual(self.opened_addresses(run), [])
+
+    def test_launcher_that_lets_go_after_a_while(self):
+        self.hold_launcher(2500)
+        run = self.update()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertGreaterEqual(run.seconds, 1.5)
+        self.assert_log(self.success_log())
+        self.assertEqual(self.restarted_launcher_arguments(), [])
+
+    def test_launcher_that_never_exits(self):
+        self.hold_launcher(600000)
+        run = self.update("--x")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertGreaterEqual(run.seconds, 4.5)
+        self.assert_log(self.success_log(closed="Launcher isn't closed. :("))
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+
+    def test_a_leftover_backup_from_an_earlier_run_is_replaced(self):
+        self.backup.write_bytes(b"stale")
+        run = self.update()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+
+    def test_log_folder_that_cannot_be_created(self):
+        folder = self.app_data / ".brickfall"
+        folder.mkdir(parents=True, exist_ok=True)
+        for f in folder.iterdir():
+            f.unlink()
+        folder.rmdir()
+        folder.write_text("a file in the way")
+        self.addCleanup(folder.unlink)
+        run = self.update("--keep")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+        self.assertEqual(self.restarted_launcher_arguments(), ["--keep"])
+        self.assertEqual(folder.read_text(), "a file in the way")
+
+    def test_each_run_starts_the_log_afresh(self):
+        self.log_file.parent.mkdir(parents=True, exist_ok=True)
+        self.log_file.write_text("an earlier run's lines\n" * 50)
+        self.update()
+        self.assert_log(self.success_log())
+
+
+class CommandLine(UpdaterTestCase):
+    def test_fewer_than_two_paths(self):
+        for args in ([], [self.win(self.current)]):
+            run = self.run_updater(*args, trace=True)
+            self.assertEqual(run.returncode, exit_code(-1))
+            self.assertFalse(self.log_file.exists())
+            self.assertEqual(self.message_boxes(run), [])
+            self.assertEqual(self.opened_addresses(run), [])
+        self.assert_files(current=self.old_bytes, backup=None, new=self.new_bytes)
+
+    def test_switches_are_taken_out_and_the_last_one_wins(self):
+        run = self.update("--simulate_ROLLED_BACK", "--Simulate_COMPLETE_SUCCESS", "--simulate_BACKUP_FAILED",
+                          "--simulate_BACKUP_FAILED=1")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.restarted_launcher_arguments_or_none(), None)
+        self.assertIn(("Info", "Simulating update run..."), self.log())
+        self.assertIn(("Error", "Could not back up file: " + self.win(self.current) + " by moving to "
+                       + self.win(self.backup) + "."), self.log())
+        self.assertEqual(self.log()[-3:], [("Info", "--Simulate_COMPLETE_SUCCESS"),
+                                           ("Info", "--simulate_BACKUP_FAILED=1"), ("Info", "--skipUpdate")])
+
+    def restarted_launcher_arguments_or_none(self):
+        return self.record.read_bytes() if self.record.exists() else None
+
+
+class Simulations(UpdaterTestCase):
+    def simulate(self, name, *args):
+        run = self.update(f"--simulate_{name}", *args)
+        self.assert_files(current=self.old_bytes, backup=None, new=self.new_bytes)
+        self.assertFalse(self.record.exists(), "a simulation starts no launcher")
+        return run
+
+    def transaction_lines(self, result):
+        """What the transaction logs for a simulated outcome, with the retry lines' code."""
+        b, c, n = self.win(self.backup), self.win(self.current), self.win(self.new)
+        code = r"-?\d+"
+        retries = lambda count: [("Error", re.compile(f"^{code}, going for attempt {i}\\.\\.\\.$"))
+                                 for i in range(2, count + 1)]
+        backed_up = [("Info", f"Previous version has been backed up as {b}."),
+                     ("Info", "Installing new version of the launcher...")]
+        installed = [("Info", f"Moved {n} to {c} successfully."), ("Info", f"Removing backup file {b}")]
+        install_failed = [("Error", f"Failed to install update: {n}. Going to attempt a rollback."),
+                          ("Info", "Restoring the old version of the launcher...")]
+        lines = [("Info", "Backing up previous version of the launcher...")]
+        if result == "COMPLETE_SUCCESS":
+            return lines + backed_up + installed + [("Info", f"Removed backup {b} successfully.")]
+        if result == "LEFTOVER_BACKUP":
+            return lines + backed_up + installed + retries(30) + [("Warning", re.compile(
+                "^" + re.escape(f"Couldn't remove previous version backup: {b} with error code ") + code
+                + re.escape(". This is probably OK, but we are not happy about it...") + "$"))]
+        if result == "BACKUP_FAILED":
+            return lines + retries(30) + [("Error", f"Could not back up file: {c} by moving to {b}.")]
+        if result == "ROLLED_BACK":
+            return lines + backed_up + retries(30) + install_failed + [
+                ("Info", f"Restored {b} to {c} successfully.")]
+        return lines + backed_up + retries(30) + install_failed + retries(120) + [
+            ("Error", f"Could not restore file by moving: {b} to {c}!!! This is a fatal error.")]
+
+    def simulated_log(self, result, outcome, after):
+        return ([self.start_line(), ("Info", "Launcher is definitely closed."), ("Info", "Simulating update run...")]
+                + self.transaction_lines(result)
+                + [("Info", "Simulation successful, result matched the expected result."), outcome] + after)
+
+    def would_run(self, *args):
+        lines = [("Info", "Would run launcher, if this wasn't a simulation..."),
+                 ("Info", f"currentFile would be: {self.win(self.current)}")]
+        if args:
+            lines += [("Info", "Args would be:")] + [("Info", a) for a in args]
+        return lines
+
+    def test_complete_success(self):
+        run = self.simulate("COMPLETE_SUCCESS")
+        self.assertEqual(run.returncode, 0)
+        self.assert_log(self.simulated_log("COMPLETE_SUCCESS", ("Info", "Update succeeded!"), self.would_run()))
+        self.assertEqual(self.message_boxes(run), [])
+        self.assertEqual(self.opened_addresses(run), [])
+
+    def test_leftover_backup(self):
+        run = self.simulate("LEFTOVER_BACKUP", "with space")
+        self.assertEqual(run.returncode, 0)
+        self.assert_log(self.simulated_log("LEFTOVER_BACKUP", ("Info", "Update succeeded!"),
+                                           self.would_run("with space")))
+        self.assertEqual(self.message_boxes(run), [])
+
+    def test_backup_failed(self):
+        run = self.simulate("BACKUP_FAILED", "--a")
+        self.assertEqual(run.returncode, 0)
+        self.assert_log(self.simulated_log("BACKUP_FAILED", ("Error", "Update failed!"),
+                                           self.would_run("--a", "--skipUpdate")))
+        [(caption, text, style)] = self.message_boxes(run)
+        self.assertEqual((caption, style), (CAPTION, 0))
+        lines = text.split("\n")
+        self.assertEqual(lines[0], "The updater encountered a problem while backing up the original file "
+                         f"{self.win(self.current)} as {self.win(self.backup)}")
+        self.assertRegex(lines[1], r"^Error code: -?\d+$")
+        self.assertEqual(lines[2:], ["The old version will start again."])
+        self.assertEqual(self.opened_addresses(run), [])
+
+    def test_rolled_back(self):
+        run = self.simulate("ROLLED_BACK")
+        self.assertEqual(run.returncode, 0)
+        self.assert_log(self.simulated_log("ROLLED_BACK", ("Error", "Update failed!"),
+                                           self.would_run("--skipUpdate")))
+        self.assertEqual(self.message_boxes(run), [(CAPTION, "The updater encountered a problem and rolled back to "
+                                                    "the previous version.\nError code: 0\n"
+                                                    "The old version will start again.", 0)])
+
+    def test_complete_failure(self):
+        run = self.simulate("COMPLETE_FAILURE", "--ignored")
+        self.assertEqual(run.returncode, 0)
+        self.assert_log(self.simulated_log(
+            "COMPLETE_FAILURE", ("Error", "Update failed completely and the launcher is unrecoverable!"),
+            [("Info", "Would exit with error, if this wasn't a simulation...")]))
+        [(caption, text, style)] = self.message_boxes(run)
+        self.assertEqual((caption, style), (CAPTION, 0))
+        self.assertRegex(text, "^" + re.escape(
+            "The updater encountered a problem and was unable to roll back to the previous version.\n"
+            "Error code: ") + r"-?\d+" + re.escape(
+            f"\n\nPlease reinstall the Brickfall launcher from: {REINSTALL_URL}\n\nWe'll just open it for you...")
+            + "$")
+        self.assertEqual(self.opened_addresses(run), [REINSTALL_URL])
+
+
+class BackupFailure(UpdaterTestCase):
+    def test_backup_that_cannot_be_made(self):
+        # A folder with something in it where the backup should go: the move fails every time.
+        self.backup.mkdir()
+        (self.backup / "keep").write_text("x")
+        run = self.update("--a")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        log = self.log()
+        self.assertEqual(log[-2], ("Error", f"Could not back up file: {self.win(self.current)} by moving to "
+                                            f"{self.win(self.backup)}."))
+        self.assertEqual(log[-1], ("Error", "Update failed!"))
+        retry_lines = [t for l, t in log if t.endswith("...") and ", going for attempt " in t]
+        self.assertEqual(len(retry_lines), 29)
+        code = retry_lines[0].split(",")[0]
+        [(_, text, _)] = self.message_boxes(run)
+        self.assertEqual(text.split("\n")[1], f"Error code: {code}")
+        self.assertEqual(self.current.read_bytes(), self.old_bytes)
+        self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
+
+
+class Rollback(UpdaterTestCase):
+    def test_install_that_fails_is_rolled_back(self):
+        self.new.unlink()
+        run = self.update()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        log = self.log()
+        self.assertEqual(log[-3:], [("Info", "Restoring the old version of the launcher..."),
+                                    ("Info", f"Restored {self.win(self.backup)} to {self.win(self.current)} successfully."),
+                                    ("Error", "Update failed!")])
+        self.assertEqual([t for l, t in log if ", going for attempt " in t],
+                         [f"2, going for attempt {i}..." for i in range(2, 31)])
+        self.assert_files(current=self.old_bytes, backup=None, new=None)
+        self.assertEqual(self.message_boxes(run), [(CAPTION, "The updater encountered a problem and rolled back to "
+                                                    "the previous version.\nError code: 0\n"
+                                                    "The old version will start again.", 0)])
+        self.assertEqual(self.restarted_launcher_arguments(), ["--skipUpdate"])
+
+
+class Platform(UpdaterTestCase):
+    @unittest.skipIf(WINE, "Wine's drives all lie on the host's file systems")
+    def test_install_from_another_file_system(self):
+        other = Path("/dev/shm")
+        if not other.is_dir() or other.stat().st_dev == self.games.stat().st_dev:
+            self.skipTest("no second file system to download to")
+        folder = Path(tempfile.mkdtemp(prefix="e2e-", dir=other))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        self.new.unlink()
+        self.new = folder / "launcher new.exe"
+        self.new.write_bytes(self.new_bytes)
+        self.new.chmod(0o755)
+        run = self.update()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+        self.assertTrue(os.access(self.current, os.X_OK), "the copy keeps the permission bits")
+        self.assertEqual(self.log()[-1], ("Info", "Update succeeded!"))
+
+    @unittest.skipUnless(WINE, "only Windows refuses to move a file that is open without sharing")
+    def test_file_in_use_then_released(self):
+        self.hold_file(self.current, 3000)
+        run = self.update()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        log = self.log()
+        retries = [t for l, t in log if ", going for attempt " in t]
+        self.assertGreaterEqual(len(retries), 1)
+        self.assertTrue(all(t.startswith("32, going for attempt ") for t in retries), retries)
+        backed_up = log.index(("Info", f"Previous version has been backed up as {self.win(self.backup)}."))
+        self.assertEqual(log[backed_up - 1][1], f"32, going for attempt {len(retries) + 1}...")
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+
+
+if __name__ == "__main__":
+    unittest.main()
