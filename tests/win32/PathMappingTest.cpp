@@ -39,6 +39,8 @@ TEST(PathMapping, DriveZIsThePosixRoot) {
         {u"Z:\\..\\..", "/"},
         {u"Z:\\a\\.\\b\\", "/a/b/"},
         {u"Z:\\a\\b. .", "/a/b"},
+        // A colon names a stream on Windows; here it is part of the name.
+        {u"Z:\\a:b", "/a:b"},
         {u"Z:\\\u00e4\\\u20ac\\\U0001D11E", "/\xc3\xa4/\xe2\x82\xac/\xf0\x9d\x84\x9e"},
     };
     for (const Case& c : cases) {
@@ -64,8 +66,9 @@ TEST(PathMapping, RelativeTextResolvesAgainstTheCurrentDirectory) {
         EXPECT_EQ(*posix, underCurrentDirectory(c.relative));
     }
     DWORD error = 0;
-    EXPECT_EQ(toPosixPath(u"Z:", error), currentDirectory());
     EXPECT_EQ(toPosixPath(u".", error), currentDirectory());
+    // The current directory of a drive ends with a separator, as on Windows.
+    EXPECT_EQ(toPosixPath(u"Z:", error), underCurrentDirectory(""));
 }
 
 TEST(PathMapping, FailsWhereWindowsFindsNothingOrRejectsTheName) {
@@ -86,7 +89,6 @@ TEST(PathMapping, FailsWhereWindowsFindsNothingOrRejectsTheName) {
         {u"", ERROR_PATH_NOT_FOUND},
         {u"Z:\\a?b", ERROR_INVALID_NAME},
         {u"Z:\\a*", ERROR_INVALID_NAME},
-        {u"Z:\\a:b", ERROR_INVALID_NAME},
         {u"Z:\\a|b", ERROR_INVALID_NAME},
         {unpaired, ERROR_INVALID_NAME},
         {control, ERROR_INVALID_NAME},

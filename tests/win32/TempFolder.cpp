@@ -3,6 +3,7 @@
 #include "tests/win32/TempFolder.h"
 
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace win32::testing {
@@ -29,10 +30,39 @@ void TempFolderTest::TearDown() {
     EXPECT_FALSE(error) << error.message();
 }
 
+std::u16string TempFolderTest::windowsText(const std::filesystem::path& path) {
+    std::u16string text = path.u16string();
+    for (char16_t& c : text) {
+        if (c == u'/') c = u'\\';
+    }
+    return text;
+}
+
 void TempFolderTest::writeFile(std::u16string_view name, std::string_view bytes) const {
     std::ofstream out(folder_ / name, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good());
+}
+
+std::string TempFolderTest::readFile(std::u16string_view name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void TempFolderTest::makeFolder(std::u16string_view name) const {
+    ASSERT_TRUE(std::filesystem::create_directories(folder_ / name));
+}
+
+void TempFolderTest::makeReadOnly(std::u16string_view name) const {
+    std::filesystem::permissions(folder_ / name,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+}
+
+bool TempFolderTest::exists(std::u16string_view name) const {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(folder_ / name, ignored));
 }
 
 }  // namespace win32::testing

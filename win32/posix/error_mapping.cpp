@@ -7,18 +7,15 @@
 #include <string>
 
 #include "win32/errors.h"
+#include "win32/posix/path_mapping.h"
 
 namespace win32::posix {
 namespace {
 
 // Windows tells a missing name (2) from a missing folder on the way to it (3).
 bool folderOfTargetExists(std::string_view posixPath) {
-    while (posixPath.size() > 1 && posixPath.back() == '/') posixPath.remove_suffix(1);
-    const std::size_t slash = posixPath.rfind('/');
-    if (slash == std::string_view::npos) return true;
-    const std::string folder(slash == 0 ? std::string_view("/") : posixPath.substr(0, slash));
     struct stat status {};
-    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return ::stat(posixFolderOf(posixPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 struct RuntimeNumber {
@@ -75,6 +72,14 @@ DWORD windowsErrorFromErrno(int posixErrno, std::string_view posixPath) {
         case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
         default: return ERROR_GEN_FAILURE;
     }
+}
+
+DWORD windowsErrorForFolder(int posixErrno, std::string_view posixPath) {
+    if (posixErrno == ENOTDIR) {
+        struct stat status {};
+        if (::stat(std::string(posixPath).c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) return ERROR_DIRECTORY;
+    }
+    return windowsErrorFromErrno(posixErrno, posixPath);
 }
 
 void setLastErrorFromErrno(int posixErrno, std::string_view posixPath) {

@@ -11,6 +11,10 @@ namespace win32::posix {
 // path's folder exists and ERROR_PATH_NOT_FOUND when a folder on the way is missing.
 DWORD windowsErrorFromErrno(int posixErrno, std::string_view posixPath = {});
 
+// windowsErrorFromErrno for a call that needs a folder at posixPath: where something other
+// than a folder stands at the path itself, Windows answers ERROR_DIRECTORY.
+DWORD windowsErrorForFolder(int posixErrno, std::string_view posixPath);
+
 // Sets the thread's last error from errno (and the path, as above).
 void setLastErrorFromErrno(int posixErrno, std::string_view posixPath = {});
 

@@ -22,7 +22,6 @@ namespace {
 constexpr std::u16string_view kVerbatimPrefix = u"\\\\?\\";
 
 bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-bool endsWithSeparator(std::u16string_view text) { return !text.empty() && isSeparator(text.back()); }
 bool startsWith(std::u16string_view text, std::u16string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -39,34 +38,42 @@ std::u16string_view firstName(std::u16string_view text) {
 }
 
 // Appends the names of text to names, resolving "." and ".." lexically; ".." never climbs
-// above the root. With isLast, the text ends the path, and its last name loses its
-// trailing dots and spaces, as Windows does.
-void appendNames(std::vector<std::u16string_view>& names, std::u16string_view text, bool isLast) {
+// above the root. With trim, the text is the caller's: as on Windows, a name followed by a
+// separator loses one trailing dot, and the last name all its trailing dots and spaces.
+// Returns whether the full path ends with a separator: text that ends with one, is empty
+// (the rest of a drive-relative path continues the current directory, which ends in one)
+// or whose last name was trimmed away.
+bool appendNames(std::vector<std::u16string_view>& names, std::u16string_view text, bool trim) {
+    bool endsWithSeparator = text.empty() || isSeparator(text.back());
     std::size_t start = 0;
     while (start < text.size()) {
         std::u16string_view name = firstName(text.substr(start));
         const std::size_t next = start + name.size() + 1;
-        if (isLast && next > text.size() && name != u"." && name != u"..") {
-            while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.remove_suffix(1);
-        }
         if (name == u"..") {
             if (!names.empty()) names.pop_back();
         } else if (!name.empty() && name != u".") {
-            names.push_back(name);
+            if (trim && next <= text.size() && name.back() == u'.') name.remove_suffix(1);
+            if (trim && next > text.size()) {
+                while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.remove_suffix(1);
+                if (name.empty()) endsWithSeparator = true;
+            }
+            if (!name.empty()) names.push_back(name);
         }
         start = next;
     }
+    return endsWithSeparator;
 }
 
-std::u16string joined(std::u16string_view root, const std::vector<std::u16string_view>& names) {
-    std::u16string out(root);
+std::u16string joined(std::u16string root, const std::vector<std::u16string_view>& names, bool endsWithSeparator) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0 || out.empty() || !isSeparator(out.back())) out += u'\\';
-        out += names[i];
+        if (i > 0 || root.empty() || !isSeparator(root.back())) root += u'\\';
+        root += names[i];
     }
-    return out;
+    if (endsWithSeparator && !isSeparator(root.back())) root += u'\\';
+    return root;
 }
 
+// \\server\share is the root of a UNC path, as \\?\Z: and \\.\Z: are of device paths.
 std::u16string fullUncPath(std::u16string_view text) {
     std::u16string_view rest = text.substr(2);
     const std::u16string_view server = firstName(rest);
@@ -80,10 +87,8 @@ std::u16string fullUncPath(std::u16string_view text) {
         root += share;
     }
     std::vector<std::u16string_view> names;
-    appendNames(names, rest, true);
-    std::u16string out = joined(root, names);
-    if (endsWithSeparator(text) && !endsWithSeparator(out)) out += u'\\';
-    return out;
+    const bool endsWithSeparator = appendNames(names, rest, true);
+    return joined(root, names, endsWithSeparator && !rest.empty());
 }
 
 // \\?\UNC\server\share is the verbatim form of \\server\share.
@@ -93,8 +98,7 @@ bool isVerbatimUnc(std::u16string_view rest) {
 }
 
 bool isInvalidInName(char16_t c) {
-    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
-           c == u'*';
+    return c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
 }
 
 bool isWellFormedUtf16(std::u16string_view text) {
@@ -125,7 +129,6 @@ std::optional<std::u16string> fullWindowsPath(std::u16string_view windowsPath, D
         error = ERROR_INVALID_NAME;
         return std::nullopt;
     }
-    if (startsWith(windowsPath, kVerbatimPrefix)) return std::u16string(windowsPath);
     if (isUnc(windowsPath)) return fullUncPath(windowsPath);
 
     const bool driveAbsolute = hasDrive(windowsPath) && windowsPath.size() > 2 && isSeparator(windowsPath[2]);
@@ -150,11 +153,8 @@ std::optional<std::u16string> fullWindowsPath(std::u16string_view windowsPath, D
         root = std::u16string_view(*current).substr(0, 2);
         if (!isSeparator(windowsPath[0])) appendNames(names, std::u16string_view(*current).substr(2), false);
     }
-    appendNames(names, rest, true);
-
-    std::u16string out = joined(std::u16string(root) + u'\\', names);
-    if (!names.empty() && endsWithSeparator(rest)) out += u'\\';
-    return out;
+    const bool endsWithSeparator = appendNames(names, rest, true);
+    return joined(std::u16string(root) + u'\\', names, endsWithSeparator);
 }
 
 std::optional<std::string> toPosixPath(std::u16string_view windowsPath, DWORD& error) {
@@ -200,6 +200,24 @@ std::optional<std::string> toPosixPath(std::u16string_view windowsPath, DWORD& e
         if (!(mapped == '/' && posix.back() == '/')) posix += mapped;
     }
     return posix;
+}
+
+std::optional<std::string> toPosixPathOrSetLastError(const char16_t* windowsPath) {
+    if (windowsPath == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    DWORD error = ERROR_SUCCESS;
+    std::optional<std::string> posix = toPosixPath(windowsPath, error);
+    if (!posix) SetLastError(error);
+    return posix;
+}
+
+std::string posixFolderOf(std::string_view posixPath) {
+    while (posixPath.size() > 1 && posixPath.back() == '/') posixPath.remove_suffix(1);
+    const std::size_t slash = posixPath.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    return std::string(slash == 0 ? std::string_view("/") : posixPath.substr(0, slash));
 }
 
 std::u16string toWindowsPath(std::string_view posixPath) {
