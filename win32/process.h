@@ -35,6 +35,23 @@ struct PROCESS_INFORMATION {
     DWORD dwThreadId;
 };
 
+// Starts the program and returns at once, without waiting for it. With a null
+// applicationName the program is the first token of commandLine. On success both handles
+// in processInformation are open; close them with CloseHandle when they are no longer
+// needed (or leave them to the end of this process).
+//
+// On POSIX the program path is mapped from drive Z: and started directly (no search on
+// PATH, no ".exe" added) with the tokens of commandLine, as the Microsoft C runtime splits
+// them, in UTF-8 as its arguments (the program token is its argv[0]), this process's
+// environment and current directory, and default signal handling. Without inheritHandles
+// it receives only the standard input, output and error. creationFlags and startupInfo
+// are not consulted; a non-null environment or currentDirectory fails with
+// ERROR_CALL_NOT_IMPLEMENTED. A program that cannot be started (exec failures included)
+// fails with the Windows error: ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+// ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT, ...
+// dwProcessId and dwThreadId are both the child's pid. Closing the process handle reaps
+// the child if it has ended and never waits; a child still running when its handle is
+// closed is reaped when this process ends.
 BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
                     SECURITY_ATTRIBUTES* processAttributes, SECURITY_ATTRIBUTES* threadAttributes,
                     BOOL inheritHandles, DWORD creationFlags, void* environment,
@@ -42,8 +59,10 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
                     PROCESS_INFORMATION* processInformation);
 
 // Splits a command line as the shell does for a program's arguments. The result is one
-// block to be released with LocalFree; null on failure.
+// block to be released with LocalFree: the argument pointers, a null pointer, then the
+// texts. An empty command line gives the path of this program. Null on failure.
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs);
+// Returns null on success.
 void* LocalFree(void* memory);
 
 }  // namespace win32

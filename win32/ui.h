@@ -8,6 +8,11 @@ namespace win32 {
 constexpr UINT MB_OK = 0x0;
 constexpr int IDOK = 1;
 
+// Shows text under caption (null: "Error") and waits for OK. Returns IDOK.
+//
+// On POSIX the box is one block on standard error: the caption on its own line, the
+// text, then a line "[OK]". When standard input is a terminal it waits for Enter;
+// otherwise it returns at once.
 int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
 
 }  // namespace win32

@@ -11,10 +11,15 @@ namespace win32::posix {
 // path's folder exists and ERROR_PATH_NOT_FOUND when a folder on the way is missing.
 DWORD windowsErrorFromErrno(int posixErrno, std::string_view posixPath = {});
 
+// windowsErrorFromErrno for a call that needs a folder at posixPath: where something other
+// than a folder stands at the path itself, Windows answers ERROR_DIRECTORY.
+DWORD windowsErrorForFolder(int posixErrno, std::string_view posixPath);
+
 // Sets the thread's last error from errno (and the path, as above).
 void setLastErrorFromErrno(int posixErrno, std::string_view posixPath = {});
 
-// The Windows runtime's errno number for a Linux errno value.
+// The Windows runtime's errno number for a Linux errno value (0 stays 0); a value that the
+// runtime has no name for becomes its EOTHER (131).
 int runtimeErrnoFromErrno(int posixErrno);
 
 }  // namespace win32::posix

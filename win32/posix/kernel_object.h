@@ -30,8 +30,10 @@ private:
 };
 
 inline HANDLE toHandle(KernelObject* object) { return object; }
+// The object behind handle when it is a T, else null (also for null and INVALID_HANDLE_VALUE).
 template <typename T>
 T* fromHandle(HANDLE handle) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
     return dynamic_cast<T*>(static_cast<KernelObject*>(handle));
 }
 

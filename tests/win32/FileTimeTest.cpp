@@ -1,0 +1,42 @@
+// Exact file times, set through POSIX.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/win32/TempFolder.h"
+#include "win32/files.h"
+
+namespace win32 {
+namespace {
+
+class FileTime : public testing::TempFolderTest {};
+
+std::uint64_t ticks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+TEST_F(FileTime, CountsHundredNanosecondTicksSince1601) {
+    writeFile(u"file", "");
+    struct Case {
+        struct timespec time;
+        std::uint64_t ticks;
+    };
+    const Case cases[] = {
+        {{1, 500}, 116444736010000005},
+        {{0, 0}, 116444736000000000},
+        {{1700000000, 123456789}, 116444736000000000 + 17000000001234567},
+        {{-1, 0}, 116444735990000000},
+    };
+    for (const Case& c : cases) {
+        const struct timespec times[2] = {c.time, c.time};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder_ / "file").c_str(), times, 0), 0);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ASSERT_TRUE(GetFileAttributesExW(inFolder(u"file").c_str(), GetFileExInfoStandard, &data));
+        EXPECT_EQ(ticks(data.ftLastWriteTime), c.ticks) << c.time.tv_sec;
+        EXPECT_EQ(ticks(data.ftLastAccessTime), c.ticks) << c.time.tv_sec;
+    }
+}
+
+}  // namespace
+}  // namespace win32

@@ -1,0 +1,67 @@
+// A link to a folder reads as a folder reparse point, is listed through, and is removed as
+// a folder without its target, on both builds. Wine cannot make links (its
+// CreateSymbolicLinkW makes nothing), so under it the test run makes them beforehand, from
+// the POSIX side, in the folder that VELTRANE_TEST_LINKS names; its removable link lasts one
+// run.
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "tests/win32/TempFolder.h"
+#include "win32/errors.h"
+#include "win32/files.h"
+
+namespace win32 {
+namespace {
+
+class FolderLink : public testing::TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        if (const char* prepared = std::getenv("VELTRANE_TEST_LINKS")) {
+            links_ = std::filesystem::u8path(prepared);
+        } else {
+            links_ = folder_;
+            makeFolder(u"folder");
+            writeFile(u"folder/file", "bytes");
+            for (const char* name : {"folder-link", "removable-link"}) {
+                std::error_code error;
+                std::filesystem::create_directory_symlink("folder", folder_ / name, error);
+                if (error || !std::filesystem::is_symlink(folder_ / name)) GTEST_SKIP() << "no links here";
+            }
+        }
+    }
+
+    std::u16string inLinks(std::u16string_view name) const { return windowsText(links_ / name); }
+
+    std::filesystem::path links_;
+};
+
+TEST_F(FolderLink, IsAFolderReparsePoint) {
+    EXPECT_EQ(GetFileAttributesW(inLinks(u"folder-link").c_str()),
+              FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(FolderLink, ListsItsTarget) {
+    WIN32_FIND_DATAW data{};
+    const HANDLE search = FindFirstFileW((inLinks(u"folder-link") + u"\\*").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE) << GetLastError();
+    bool sawFile = false;
+    do {
+        sawFile = sawFile || std::u16string(data.cFileName) == u"file";
+    } while (FindNextFileW(search, &data));
+    EXPECT_TRUE(FindClose(search));
+    EXPECT_TRUE(sawFile);
+}
+
+TEST_F(FolderLink, IsRemovedAsAFolderWithoutItsTarget) {
+    EXPECT_FALSE(DeleteFileW(inLinks(u"removable-link").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    ASSERT_TRUE(RemoveDirectoryW(inLinks(u"removable-link").c_str()));
+    EXPECT_EQ(GetFileAttributesW(inLinks(u"removable-link").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(inLinks(u"folder/file").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+}  // namespace win32

@@ -1,0 +1,85 @@
+// Rules of Windows that Wine does not keep, so only our POSIX layer can show them, and the
+// ways of calling that the layer leaves out.
+#include <gtest/gtest.h>
+
+#include "tests/win32/TempFolder.h"
+#include "win32/errors.h"
+#include "win32/files.h"
+
+namespace win32 {
+namespace {
+
+class WindowsRules : public testing::TempFolderTest {};
+
+TEST_F(WindowsRules, MoveNeverReplacesAReadOnlyFileNorWithAFolder) {
+    writeFile(u"file", "new");
+    writeFile(u"read-only", "old");
+    makeReadOnly(u"read-only");
+    makeFolder(u"folder");
+    EXPECT_FALSE(MoveFileExW(inFolder(u"file").c_str(), inFolder(u"read-only").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(readFile(u"read-only"), "old");
+    EXPECT_FALSE(MoveFileExW(inFolder(u"folder").c_str(), inFolder(u"file").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(readFile(u"file"), "new");
+}
+
+TEST_F(WindowsRules, SearchingAFileIsNoFolderSearch) {
+    writeFile(u"file", "");
+    WIN32_FIND_DATAW data{};
+    EXPECT_EQ(FindFirstFileW(inFolder(u"file/*").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+}
+
+TEST_F(WindowsRules, PlainFilesAreNormal) {
+    writeFile(u"file", "");
+    EXPECT_EQ(GetFileAttributesW(inFolder(u"file").c_str()), FILE_ATTRIBUTE_NORMAL);
+    makeReadOnly(u"file");
+    EXPECT_EQ(GetFileAttributesW(inFolder(u"file").c_str()), FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(WindowsRules, OtherDrivesAndServersDoNotExist) {
+    struct Case {
+        std::u16string_view path;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {u"C:\\Windows", ERROR_PATH_NOT_FOUND},
+        {u"\\\\server\\share\\file", ERROR_BAD_NETPATH},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(GetFileAttributesW(std::u16string(c.path).c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_FALSE(MoveFileExW(inFolder(u"x").c_str(), std::u16string(c.path).c_str(), 0));
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+}
+
+TEST_F(WindowsRules, OnlyTheProgramsWaysOfOpeningAreServed) {
+    writeFile(u"file", "");
+    struct Case {
+        DWORD access;
+        DWORD disposition;
+        DWORD flags;
+    };
+    const Case cases[] = {
+        {GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL},
+        {GENERIC_READ, 2, FILE_ATTRIBUTE_NORMAL},
+        {GENERIC_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT},
+        {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS},
+        {0, OPEN_EXISTING, 0x40000000},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(CreateFileW(inFolder(u"file").c_str(), c.access, 0, nullptr, c.disposition, c.flags, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << std::hex << c.access << " " << c.flags;
+    }
+    WIN32_FIND_DATAW data{};
+    EXPECT_EQ(FindFirstFileW(inFolder(u"*.txt").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+}  // namespace
+}  // namespace win32

@@ -1,0 +1,80 @@
+// CreateFileW for the three ways the program opens files: a query handle that follows links
+// and allows folders (FILE_FLAG_BACKUP_SEMANTICS), the same on the link itself
+// (FILE_FLAG_OPEN_REPARSE_POINT), and GENERIC_READ of a file. Anything else is refused with
+// ERROR_INVALID_PARAMETER. Sharing modes are not enforced.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "win32/errors.h"
+#include "win32/files.h"
+#include "win32/posix/error_mapping.h"
+#include "win32/posix/kernel_object.h"
+#include "win32/posix/path_mapping.h"
+
+namespace win32 {
+namespace {
+
+// Access rights a query handle may carry: none, or the extended attributes.
+constexpr DWORD kQueryAccess = FILE_READ_EA;
+constexpr DWORD kKnownFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+
+// The open(2) flags for a request, or -1 when it is not one of the three ways.
+int openFlagsFor(DWORD desiredAccess, DWORD creationDisposition, DWORD flags) {
+    if (creationDisposition != OPEN_EXISTING) return -1;
+    const DWORD openFlags = flags & 0xFFFF0000;
+    if ((openFlags & ~kKnownFlags) != 0) return -1;
+    if ((openFlags & FILE_FLAG_BACKUP_SEMANTICS) != 0 && (desiredAccess & ~kQueryAccess) == 0)
+        return O_PATH | O_CLOEXEC | ((openFlags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0);
+    if (openFlags == 0 && desiredAccess == GENERIC_READ) return O_RDONLY | O_CLOEXEC;
+    return -1;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIBUTES*,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
+    const int openFlags = openFlagsFor(desiredAccess, creationDisposition, flagsAndAttributes);
+    if (openFlags < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::optional<std::string> path = posix::toPosixPathOrSetLastError(fileName);
+    if (!path) return INVALID_HANDLE_VALUE;
+    auto file = std::make_unique<posix::FileDescriptor>(::open(path->c_str(), openFlags));
+    if (file->get() < 0) {
+        posix::setLastErrorFromErrno(errno, *path);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat status {};
+    // Reading a folder takes FILE_FLAG_BACKUP_SEMANTICS on Windows.
+    if ((openFlags & O_PATH) == 0 && ::fstat(file->get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return posix::toHandle(file.release());
+}
+
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize) {
+    const auto* descriptor = posix::fromHandle<posix::FileDescriptor>(file);
+    if (descriptor == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (fileSize == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct stat status {};
+    if (::fstat(descriptor->get(), &status) != 0) {
+        posix::setLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    // Folders and links have no data of their own on Windows.
+    fileSize->QuadPart = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
+    return TRUE;
+}
+
+}  // namespace win32

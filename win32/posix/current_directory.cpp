@@ -1,0 +1,45 @@
+// The process's current directory, in Windows form.
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "win32/errors.h"
+#include "win32/files.h"
+#include "win32/posix/error_mapping.h"
+#include "win32/posix/path_mapping.h"
+#include "win32/posix/text_buffer.h"
+
+namespace win32 {
+
+DWORD GetCurrentDirectoryW(DWORD bufferLength, char16_t* buffer) {
+    DWORD error = ERROR_SUCCESS;
+    const std::optional<std::u16string> current = posix::currentWindowsDirectory(error);
+    if (!current) {
+        SetLastError(error);
+        return 0;
+    }
+    return posix::copyToBuffer(*current, bufferLength, buffer);
+}
+
+BOOL SetCurrentDirectoryW(const char16_t* pathName) {
+    if (pathName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // Windows makes the path full first, so empty text is an invalid name here.
+    DWORD error = ERROR_SUCCESS;
+    const std::optional<std::u16string> full = posix::fullWindowsPath(pathName, error);
+    if (!full) {
+        SetLastError(error);
+        return FALSE;
+    }
+    const std::optional<std::string> path = posix::toPosixPathOrSetLastError(full->c_str());
+    if (!path) return FALSE;
+    if (::chdir(path->c_str()) != 0) {
+        SetLastError(posix::windowsErrorForFolder(errno, *path));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace win32

@@ -1,0 +1,147 @@
+// MoveFileExW: rename(2) under Windows's rules for an existing target, copy plus delete
+// across file systems when the caller allows it, and syncing when asked to write through.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "win32/errors.h"
+#include "win32/files.h"
+#include "win32/posix/error_mapping.h"
+#include "win32/posix/kernel_object.h"
+#include "win32/posix/path_mapping.h"
+
+namespace win32 {
+namespace {
+
+using posix::FileDescriptor;
+
+// Windows neither replaces a folder nor replaces anything with one, and keeps read-only
+// files.
+bool mayReplace(const struct stat& source, const struct stat& target) {
+    if (S_ISDIR(source.st_mode) || S_ISDIR(target.st_mode)) return false;
+    return !S_ISREG(target.st_mode) || (target.st_mode & S_IWUSR) != 0;
+}
+
+int renameFile(const std::string& source, const std::string& target, bool replace) {
+    return replace ? ::rename(source.c_str(), target.c_str())
+                   : ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+}
+
+// The errno of syncing path to disk, 0 on success. What cannot be opened for reading (a
+// link, a file without read permission) is left to the sync of its folder.
+int syncError(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) return errno == EACCES || errno == ELOOP ? 0 : errno;
+    return ::fsync(file.get()) == 0 ? 0 : errno;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A file made beside the target, removed again unless it became the target.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& target)
+        : path_(posix::posixFolderOf(target) + "/.moving-XXXXXX"), file_(::mkostemp(path_.data(), O_CLOEXEC)) {}
+    ~TemporaryFile() {
+        if (file_.get() >= 0 && !committed_) ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    int fd() const { return file_.get(); }
+    void commit() { committed_ = true; }
+
+private:
+    std::string path_;
+    FileDescriptor file_;
+    bool committed_ = false;
+};
+
+// Copies the bytes, permission bits and times of source into a synced file beside target,
+// renames that over target, then deletes source. An observer of target sees the old file or
+// the whole new one. As on Windows, a source that cannot be deleted afterwards stays, and
+// the move still succeeds. Returns the Windows error, ERROR_SUCCESS on success.
+DWORD copyAcrossFileSystems(const std::string& source, const struct stat& sourceStatus, const std::string& target,
+                            bool replace) {
+    const FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (input.get() < 0) return posix::windowsErrorFromErrno(errno, source);
+    TemporaryFile copy(target);
+    if (copy.fd() < 0) return posix::windowsErrorFromErrno(errno, copy.path());
+
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(input.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return posix::windowsErrorFromErrno(errno, source);
+        if (got == 0) break;
+        if (!writeAll(copy.fd(), buffer.data(), static_cast<std::size_t>(got)))
+            return posix::windowsErrorFromErrno(errno, target);
+    }
+    const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
+    if (::fchmod(copy.fd(), sourceStatus.st_mode & 07777) != 0 || ::futimens(copy.fd(), times) != 0 ||
+        ::fsync(copy.fd()) != 0)
+        return posix::windowsErrorFromErrno(errno, target);
+    if (renameFile(copy.path(), target, replace) != 0) return posix::windowsErrorFromErrno(errno, target);
+    copy.commit();
+    ::unlink(source.c_str());
+    return ERROR_SUCCESS;
+}
+
+BOOL fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+}  // namespace
+
+BOOL MoveFileExW(const char16_t* existingFileName, const char16_t* newFileName, DWORD flags) {
+    const std::optional<std::string> source = posix::toPosixPathOrSetLastError(existingFileName);
+    if (!source) return FALSE;
+    const std::optional<std::string> target = posix::toPosixPathOrSetLastError(newFileName);
+    if (!target) return FALSE;
+
+    struct stat sourceStatus {};
+    if (::lstat(source->c_str(), &sourceStatus) != 0) return fail(posix::windowsErrorFromErrno(errno, *source));
+    // Windows leaves a name moved onto itself alone.
+    if (*source == *target) return TRUE;
+
+    const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+    struct stat targetStatus {};
+    if (replace && ::lstat(target->c_str(), &targetStatus) == 0 && !mayReplace(sourceStatus, targetStatus))
+        return fail(ERROR_ACCESS_DENIED);
+
+    if (renameFile(*source, *target, replace) != 0) {
+        if (errno != EXDEV || (flags & MOVEFILE_COPY_ALLOWED) == 0 || S_ISDIR(sourceStatus.st_mode))
+            return fail(posix::windowsErrorFromErrno(errno, *target));
+        const DWORD error = copyAcrossFileSystems(*source, sourceStatus, *target, replace);
+        if (error != ERROR_SUCCESS) return fail(error);
+    }
+
+    if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
+        std::vector<std::string> synced = {*target, posix::posixFolderOf(*target)};
+        if (posix::posixFolderOf(*source) != synced.back()) synced.push_back(posix::posixFolderOf(*source));
+        for (const std::string& path : synced) {
+            if (const int error = syncError(path); error != 0) return fail(posix::windowsErrorFromErrno(error, path));
+        }
+    }
+    return TRUE;
+}
+
+}  // namespace win32

@@ -1,0 +1,120 @@
+// Named mutexes: one file per name in a private folder. Every handle is an open file
+// description holding a read lock on byte 0, so the object exists exactly while some
+// handle is open, and the kernel drops the locks of a process that dies.
+#include "win32/sync.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "win32/errors.h"
+#include "win32/posix/error_mapping.h"
+#include "win32/posix/kernel_object.h"
+
+namespace win32 {
+namespace {
+
+// A type of its own, not a bare FileDescriptor, so that file calls refuse a mutex handle
+// as Windows does. Closing the descriptor releases the lock.
+class Mutex final : public posix::KernelObject {
+public:
+    explicit Mutex(int fd) : file_(fd) {}
+
+private:
+    posix::FileDescriptor file_;
+};
+
+std::string objectFolderPath() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat status {};
+    if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &status) == 0 && S_ISDIR(status.st_mode)) {
+        return std::string(runtime) + "/veltrane-objects";
+    }
+    return "/tmp/veltrane-objects-" + std::to_string(::geteuid());
+}
+
+// Opened, not looked up by name, so that the folder checked is the folder used. Another
+// user's folder, a shared one or a link in its place would let others take or fake names.
+std::unique_ptr<posix::FileDescriptor> openObjectFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        posix::setLastErrorFromErrno(errno, path);
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(errno == ELOOP || errno == ENOTDIR ? ERROR_ACCESS_DENIED
+                                                        : posix::windowsErrorFromErrno(errno, path));
+        return nullptr;
+    }
+    auto folder = std::make_unique<posix::FileDescriptor>(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        posix::setLastErrorFromErrno(errno, path);
+        return nullptr;
+    }
+    if (status.st_uid != ::geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return folder;
+}
+
+int lockFirstByte(int fd, int command, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    int result;
+    do {
+        result = ::fcntl(fd, command, &lock);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace
+
+HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL, const char* name) {
+    if (name == nullptr || *name == '\0') {
+        SetLastError(ERROR_SUCCESS);
+        return posix::toHandle(new Mutex(-1));
+    }
+    if (std::strchr(name, '/') != nullptr) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    const std::string folderPath = objectFolderPath();
+    const std::unique_ptr<posix::FileDescriptor> folder = openObjectFolder(folderPath);
+    if (!folder) return nullptr;
+
+    const std::string path = folderPath + "/" + name;
+    const int fd = ::openat(folder->get(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        posix::setLastErrorFromErrno(errno, path);
+        return nullptr;
+    }
+    auto mutex = std::make_unique<Mutex>(fd);
+
+    const bool isNew = lockFirstByte(fd, F_OFD_SETLK, F_WRLCK) == 0;
+    if (!isNew && errno != EAGAIN && errno != EACCES) {
+        posix::setLastErrorFromErrno(errno, path);
+        return nullptr;
+    }
+    // A new object downgrades atomically, so nobody sees the name free in between. An
+    // existing one waits for its creator's downgrade, and for a traditional write lock of
+    // another program to go.
+    if (lockFirstByte(fd, isNew ? F_OFD_SETLK : F_OFD_SETLKW, F_RDLCK) != 0) {
+        posix::setLastErrorFromErrno(errno, path);
+        return nullptr;
+    }
+    SetLastError(isNew ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+    return posix::toHandle(mutex.release());
+}
+
+}  // namespace win32

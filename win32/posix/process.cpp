@@ -1,0 +1,81 @@
+// CreateProcessW: the command line split as the started program's C runtime would split
+// it, the program token mapped from drive Z:, and the program started without waiting.
+#include "win32/process.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Utf.h"
+#include "win32/errors.h"
+#include "win32/posix/command_line.h"
+#include "win32/posix/error_mapping.h"
+#include "win32/posix/kernel_object.h"
+#include "win32/posix/path_mapping.h"
+#include "win32/posix/spawn.h"
+
+namespace win32 {
+namespace {
+
+// The child of this process. Closing never waits: a child that has ended is reaped, one
+// still running is left to run, and the system reaps it when this process ends.
+class Process final : public posix::KernelObject {
+public:
+    explicit Process(pid_t pid) : pid_(pid) {}
+    ~Process() override { ::waitpid(pid_, nullptr, WNOHANG); }
+
+private:
+    pid_t pid_;
+};
+
+// A POSIX process has no thread object of its own to stand for; the handle only has to
+// be closable.
+class Thread final : public posix::KernelObject {};
+
+}  // namespace
+
+BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECURITY_ATTRIBUTES*,
+                    SECURITY_ATTRIBUTES*, BOOL inheritHandles, DWORD, void* environment,
+                    const char16_t* currentDirectory, STARTUPINFOW*, PROCESS_INFORMATION* processInformation) {
+    if ((applicationName == nullptr && commandLine == nullptr) || processInformation == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (environment != nullptr || currentDirectory != nullptr) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return FALSE;
+    }
+    // Windows finds the program by the shell's rule for the program name; the program
+    // itself sees its arguments by its runtime's rules.
+    const std::u16string_view line = commandLine != nullptr ? commandLine : applicationName;
+    const std::u16string programName = applicationName != nullptr
+                                           ? std::u16string(applicationName)
+                                           : posix::splitCommandLine(line, posix::CommandLineRules::Shell).front();
+    DWORD error = ERROR_SUCCESS;
+    const std::optional<std::string> program = posix::toPosixPath(programName, error);
+    if (!program) {
+        SetLastError(error);
+        return FALSE;
+    }
+    const std::vector<std::u16string> tokens = posix::splitCommandLine(line, posix::CommandLineRules::Runtime);
+    std::vector<std::string> arguments;
+    arguments.reserve(tokens.size());
+    for (const std::u16string& token : tokens) arguments.push_back(veltrane::to_utf8(token));
+
+    pid_t pid = 0;
+    const int failure = posix::startProgram(*program, arguments, false, inheritHandles != FALSE, pid);
+    if (failure != 0) {
+        SetLastError(failure == ENOEXEC ? ERROR_BAD_EXE_FORMAT : posix::windowsErrorFromErrno(failure, *program));
+        return FALSE;
+    }
+    processInformation->hProcess = posix::toHandle(new Process(pid));
+    processInformation->hThread = posix::toHandle(new Thread);
+    processInformation->dwProcessId = static_cast<DWORD>(pid);
+    processInformation->dwThreadId = static_cast<DWORD>(pid);
+    return TRUE;
+}
+
+}  // namespace win32

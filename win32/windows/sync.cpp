@@ -1,0 +1,14 @@
+// Named mutexes and sleeping, straight from kernel32.
+#include "win32/sync.h"
+
+#include "win32/windows/windows_sdk.h"
+
+namespace win32 {
+
+HANDLE CreateMutexA(SECURITY_ATTRIBUTES* attributes, BOOL initialOwner, const char* name) {
+    return ::CreateMutexA(reinterpret_cast<::SECURITY_ATTRIBUTES*>(attributes), initialOwner, name);
+}
+
+void Sleep(DWORD milliseconds) { ::Sleep(milliseconds); }
+
+}  // namespace win32
