@@ -122,7 +122,8 @@ int hydro_secretbox_encrypt(uint8_t* c, const void* m_, size_t mlen, uint64_t ms
     syntheticNonce(siv, m, mlen, msg_id, ctx, key, iv);
 
     uint8_t* ciphertext = c + hydro_secretbox_HEADERBYTES;
-    std::memmove(ciphertext, m, mlen);
+    // memmove must not see the null pointer an empty message may come with.
+    if (mlen > 0) std::memmove(ciphertext, m, mlen);
     std::memcpy(c, siv, sivBytes);
     crypt(c + sivBytes, ciphertext, mlen, Direction::encrypt, msg_id, ctx, key, siv);
     return 0;
@@ -139,14 +140,14 @@ int hydro_secretbox_decrypt(void* m_, const uint8_t* c, size_t clen, uint64_t ms
 
     const size_t mlen = clen - hydro_secretbox_HEADERBYTES;
     auto* m = static_cast<uint8_t*>(m_);
-    std::memmove(m, c + hydro_secretbox_HEADERBYTES, mlen);
+    if (mlen > 0) std::memmove(m, c + hydro_secretbox_HEADERBYTES, mlen);
     uint8_t tag[tagBytes];
     crypt(tag, m, mlen, Direction::decrypt, msg_id, ctx, key, siv);
 
     uint8_t difference = 0;
     for (size_t i = 0; i < tagBytes; ++i) difference |= tag[i] ^ expectedTag[i];
     if (difference != 0) {
-        std::memset(m, 0, mlen);
+        if (mlen > 0) std::memset(m, 0, mlen);
         return -1;
     }
     return 0;

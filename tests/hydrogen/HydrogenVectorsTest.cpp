@@ -134,8 +134,8 @@ TEST(HydrogenVectors, SecretBoxRoundTripsInPlace) {
     for (std::size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 1000}) {
         Bytes message(length);
         for (std::size_t i = 0; i < length; ++i) message[i] = static_cast<uint8_t>(i * 7);
-        Bytes buffer(length + hydro_secretbox_HEADERBYTES);
-        std::memcpy(buffer.data(), message.data(), length);
+        Bytes buffer = message;
+        buffer.resize(length + hydro_secretbox_HEADERBYTES);
         ASSERT_EQ(hydro_secretbox_encrypt(buffer.data(), buffer.data(), length, 0, "vtlogdat", key.data()), 0);
         Bytes plain(length);
         ASSERT_EQ(hydro_secretbox_decrypt(plain.data(), buffer.data(), buffer.size(), 0, "vtlogdat", key.data()), 0);
