@@ -4,7 +4,6 @@
 
 namespace win32 {
 
-constexpr int _O_TEXT = 0x4000;
 constexpr int _O_BINARY = 0x8000;
 constexpr int _O_WRONLY = 0x0001;
 constexpr int _O_CREAT = 0x0100;
@@ -23,7 +22,8 @@ int _open(const char* fileName, int flags, int mode);
 int _write(int fd, const void* buffer, unsigned int count);
 int _close(int fd);
 
-// Switches fd to _O_BINARY or _O_TEXT and returns its previous mode; POSIX has binary only.
+// Switches fd to binary mode (_O_BINARY): no line-ending translation, no end-of-file
+// character. Returns the previous mode, or -1. POSIX has binary mode only.
 int _setmode(int fd, int mode);
 
 }  // namespace win32

@@ -105,7 +105,7 @@ Arguments parseArguments(int argc, char** argv) {
     return arguments;
 }
 
-// Reads everything; fileName only names the input in messages.
+// Reads everything; what names the input in messages.
 std::string readAll(std::FILE* in, const std::string& what) {
     std::string content;
     char buffer[65536];
@@ -116,7 +116,7 @@ std::string readAll(std::FILE* in, const std::string& what) {
 }
 
 // Calls onLine with each line without its "\n", and whether it had one (only the last line
-// can lack it).
+// can lack it). what names the input in messages.
 void forEachLine(std::FILE* in, const std::string& what,
                  const std::function<void(std::string_view line, bool terminated)>& onLine) {
     std::string line;

@@ -1,5 +1,5 @@
 // The runtime's low-level file calls on POSIX file descriptors. POSIX has no text mode, so
-// _O_BINARY and _O_TEXT change nothing.
+// _O_BINARY changes nothing.
 #include "win32/lowio.h"
 
 #include <fcntl.h>
