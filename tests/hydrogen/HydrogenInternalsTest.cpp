@@ -79,6 +79,13 @@ TEST_F(HydrogenInternals, SenderSideOfTheExchange) {
     EXPECT_TRUE(chosenBytes.empty());
 
     const Bytes dh = bytesFromHex(v["dh"].text());
+    const Bytes ephemeralSecret = bytesFromHex(v["ephemeral_secret"].text());
+    const Bytes recipientSecret = bytesFromHex(v["recipient_secret"].text());
+    uint8_t shared[hydrogen::x25519Bytes];
+    ASSERT_TRUE(hydrogen::x25519(shared, ephemeralSecret.data(), recipientPublic.data()));
+    EXPECT_EQ(Bytes(shared, shared + sizeof shared), dh);
+    ASSERT_TRUE(hydrogen::x25519(shared, recipientSecret.data(), packet));
+    EXPECT_EQ(Bytes(shared, shared + sizeof shared), dh);
     const uint8_t zeroKey[hydro_hash_KEYBYTES] = {};
     uint8_t ckK[64];
     ASSERT_EQ(hydro_hash_hash(ckK, sizeof ckK, dh.data(), dh.size(), "kdf_ck_k", zeroKey), 0);
