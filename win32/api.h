@@ -5,6 +5,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/handles.h"
+#include "win32/lowio.h"
 #include "win32/process.h"
 #include "win32/random.h"
 #include "win32/runtime.h"

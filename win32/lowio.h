@@ -1,0 +1,29 @@
+// The C runtime's low-level file calls: files created exclusively and readable by their
+// owner alone, and standard streams switched to binary.
+#pragma once
+
+namespace win32 {
+
+constexpr int _O_BINARY = 0x8000;
+constexpr int _O_WRONLY = 0x0001;
+constexpr int _O_CREAT = 0x0100;
+constexpr int _O_EXCL = 0x0400;
+
+constexpr int _S_IWRITE = 0x0080;
+constexpr int _S_IREAD = 0x0100;
+
+// Opens fileName, a name in the system's narrow encoding as a plain main receives it, for
+// writing (_O_WRONLY, with _O_CREAT, _O_EXCL and _O_BINARY). A new file gets the permissions
+// of mode: on POSIX, _S_IREAD and _S_IWRITE are the owner's read and write bits and nobody
+// else gets any. Returns a descriptor, or -1 with errno set (EEXIST, the same number on every
+// build, when _O_EXCL finds the file there).
+int _open(const char* fileName, int flags, int mode);
+// Returns the number of bytes written, or -1.
+int _write(int fd, const void* buffer, unsigned int count);
+int _close(int fd);
+
+// Switches fd to binary mode (_O_BINARY): no line-ending translation, no end-of-file
+// character. Returns the previous mode, or -1. POSIX has binary mode only.
+int _setmode(int fd, int mode);
+
+}  // namespace win32
