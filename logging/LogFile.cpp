@@ -34,14 +34,11 @@ private:
     std::FILE* file_;
 };
 
+// A name that is not valid UTF-8 cannot be opened: the run goes on without a log.
 std::FILE* openStream(const veltrane::filesystem::path& file, bool append) {
-    try {
-        const std::u16string name = veltrane::filesystem::to_wide_path(file);
-        return win32::_wfopen(name.c_str(), append ? u"a" : u"w");
-    } catch (...) {
-        // A name that is not valid UTF-8 cannot be opened; the run goes on without a log.
-        return nullptr;
-    }
+    std::error_code ignored;
+    const std::optional<std::u16string> name = veltrane::filesystem::to_wide_path(file, ignored);
+    return name ? win32::_wfopen(name->c_str(), append ? u"a" : u"w") : nullptr;
 }
 
 }  // namespace

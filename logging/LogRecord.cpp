@@ -8,6 +8,7 @@
 
 #include "filesystem/path.h"
 #include "logging/LogSystem.h"
+#include "logging/SealData.h"
 
 namespace logging {
 namespace {
@@ -34,7 +35,9 @@ LogRecord::~LogRecord() noexcept(false) {
     if (stream_.fail() || std::uncaught_exceptions() > uncaughtAtCreation_) return;
     const std::shared_ptr<LogSystem> system = logSystem;
     if (!system) return;
-    system->log(stream_.str());
+    std::string line = stream_.str();
+    if (isData_) line = prefix_ + sealData(std::string_view(line).substr(prefix_.size()));
+    system->log(line);
 }
 
 }  // namespace logging

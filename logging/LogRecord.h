@@ -3,7 +3,8 @@
 //   LOG(Info) << "Moved " << from << " to " << to << " successfully.";
 //
 // The record writes "[Level: UTC time: File(line)] " at creation and hands the whole line to
-// the log system when the statement ends. Debug records discard everything.
+// the log system when the statement ends. Debug records discard everything. LOG_DATA makes a
+// record whose text is sealed for the build's recipient instead of written in the clear.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +28,21 @@ public:
     LogRecord& operator=(const LogRecord&) = delete;
 
     std::ostream& stream() { return stream_; }
+    // At emission, everything after the prefix is replaced by its sealed form.
+    LogRecord& markAsData() {
+        isData_ = true;
+        return *this;
+    }
 
 private:
     std::ostringstream stream_;
     std::string prefix_;
+    bool isData_ = false;
     int uncaughtAtCreation_;
 };
 
 }  // namespace logging
 
 #define LOG(level) ::logging::LogRecord(::logging::LogLevel::level, __FILE__, __LINE__).stream()
+#define LOG_DATA(level) \
+    ::logging::LogRecord(::logging::LogLevel::level, __FILE__, __LINE__).markAsData().stream()

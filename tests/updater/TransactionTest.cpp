@@ -102,6 +102,8 @@ struct Row {
     std::size_t pauses;
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 class Transaction : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Transaction, LogsEveryStepAndLeavesTheLastCode) {
@@ -142,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
             UpdateResult::COMPLETE_SUCCESS, 32, kBackingUp + kBackedUp + kInstalled + retries(2, 32) + kRemoved, 1},
         Row{"negative_code_prints_signed", failures(30, 0x80070005), UpdateResult::BACKUP_FAILED,
             static_cast<std::int32_t>(0x80070005), kBackingUp + retries(30, -2147024891) + kBackupFailed, 29}),
-    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
 
 TEST(Transaction, CallsEachPhaseWithItsPathsAndFlags) {
     ScriptedSystem scripted(kSuccess + failures(1, 5));
