@@ -47,7 +47,8 @@ def wine_text(escaped):
         else:
             out.append(chr(int(escaped[i + 1:i + 5], 16)))
             i += 5
-    return "".join(out)
+    # Characters above U+FFFF come as two escaped surrogates.
+    return "".join(out).encode("utf-16-le", "surrogatepass").decode("utf-16-le")
 
 
 class Run:
@@ -62,14 +63,22 @@ class UpdaterTestCase(unittest.TestCase):
     spaces and characters outside ASCII."""
 
     def setUp(self):
-        self.scratch = Path(tempfile.mkdtemp(prefix="e2e-", dir=BUILD))
+        # Wine's trace of a call shows only the first couple of hundred characters of a
+        # text, so under Wine the names are short enough for the whole message to show.
+        if WINE:
+            self.scratch = Path(tempfile.mkdtemp(prefix="v", dir="/tmp"))
+            self.games = self.scratch / "ä€𝄞 x"
+            self.current = self.games / "L.exe"
+            self.new = self.scratch / "d" / "n w.exe"
+        else:
+            self.scratch = Path(tempfile.mkdtemp(prefix="e2e-", dir=BUILD))
+            self.games = self.scratch / "Brick fall ä€𝄞"
+            self.current = self.games / "launcher.exe"
+            self.new = self.scratch / "download" / "launcher new.exe"
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
-        self.games = self.scratch / "Brick fall ä€𝄞"
         self.games.mkdir()
-        self.current = self.games / "launcher.exe"
-        self.new = self.scratch / "download" / "launcher new.exe"
         self.new.parent.mkdir()
-        self.backup = self.games / "launcher.exe.backup"
+        self.backup = self.current.with_name(self.current.name + ".backup")
         self.old_bytes = STAND_IN.read_bytes()
         self.new_bytes = self.old_bytes + b"\0new version marker\0"
         self.current.write_bytes(self.old_bytes)
@@ -183,7 +192,7 @@ class UpdaterTestCase(unittest.TestCase):
 
     def log(self):
         """The log as (level, text) pairs; every line must have the full prefix."""
-        text = self.log_file.read_text(encoding="utf-8")
+        text = self.log_file.read_bytes().decode("utf-8")
         lines = text.split("\n")
         self.assertEqual(lines[-1], "", "the log ends with a newline")
         pairs = []
