@@ -57,7 +57,7 @@ TEST(MessageBoxW, WritesCaptionTextAndOkToStandardError) {
         std::string block;
     };
     const Case cases[] = {
-        {u"Update failed.\nThe old version was restored.", u"Brickfall", "Brickfall\nUpdate failed.\nThe old version was restored.\n[OK]\n"},
+        {u"first line\nsecond line", u"caption", "caption\nfirst line\nsecond line\n[OK]\n"},
         {u"text", nullptr, "Error\ntext\n[OK]\n"},
         {u"", u"", "\n\n[OK]\n"},
         {u"\u00e4\u20ac\U0001D11E", u"\u00e4", "\xc3\xa4\n\xc3\xa4\xe2\x82\xac\xf0\x9d\x84\x9e\n[OK]\n"},
