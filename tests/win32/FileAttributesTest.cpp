@@ -18,8 +18,6 @@ std::uint64_t ticks(const FILETIME& time) {
 
 TEST_F(FileAttributes, TellFoldersFromFilesAndReadOnlyFromWritable) {
     makeFolder(u"folder");
-    makeFolder(u"read-only folder");
-    makeReadOnly(u"read-only folder");
     writeFile(u"file", "bytes");
     writeFile(u"read-only \u00e4\u20ac\U0001D11E", "bytes");
     makeReadOnly(u"read-only \u00e4\u20ac\U0001D11E");
@@ -30,7 +28,6 @@ TEST_F(FileAttributes, TellFoldersFromFilesAndReadOnlyFromWritable) {
     };
     const Case cases[] = {
         {u"folder", true, false},
-        {u"read-only folder", true, true},
         {u"file", false, false},
         {u"read-only \u00e4\u20ac\U0001D11E", false, true},
     };

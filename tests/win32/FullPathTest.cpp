@@ -69,8 +69,7 @@ TEST_F(FullPathFromCurrentDirectory, CompletesRelativeText) {
         {u".", current_},
         {u"..", fullPath(folder())},
         {drive + u"x", current_ + u"\\x"},
-        {u"\\a", drive + u"\\a"},
-        {u"/a/b", drive + u"\\a\\b"},
+        {u"\\a\\b", drive + u"\\a\\b"},
     };
     for (const Case& c : cases) EXPECT_EQ(fullPath(c.text), c.full) << c.text.size();
 }

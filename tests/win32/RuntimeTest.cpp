@@ -38,8 +38,6 @@ TEST_F(Runtime, WritesAndReadsAFile) {
 }
 
 TEST_F(Runtime, OpenFailuresSetTheRuntimesErrno) {
-    writeFile(u"read-only", "bytes");
-    makeReadOnly(u"read-only");
     writeFile(u"file", "bytes");
     struct Case {
         std::u16string_view name;
@@ -50,8 +48,6 @@ TEST_F(Runtime, OpenFailuresSetTheRuntimesErrno) {
         {u"missing", u"rb", 2},
         {u"missing/file", u"wb", 2},
         {u"file/name", u"wb", 2},
-        {u"read-only", u"wb", 13},
-        {u"read-only", u"r+b", 13},
         {u"file", u"zb", 22},
         {u"file", u"", 22},
         {u"a?b", u"wb", 22},
@@ -61,7 +57,6 @@ TEST_F(Runtime, OpenFailuresSetTheRuntimesErrno) {
         EXPECT_EQ(_wfopen(inFolder(c.name).c_str(), std::u16string(c.mode).c_str()), nullptr);
         EXPECT_EQ(errno, c.error) << std::string(c.name.begin(), c.name.end());
     }
-    EXPECT_EQ(readFile(u"read-only"), "bytes");
 }
 
 TEST_F(Runtime, AFailedWriteSetsTheRuntimesErrno) {

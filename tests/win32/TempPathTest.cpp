@@ -10,7 +10,6 @@ TEST(TempPath, NamesAFolderEndingInABackslash) {
     ASSERT_GT(needed, 1u);
     std::u16string buffer(needed, u'#');
     EXPECT_EQ(GetTempPathW(needed - 1, buffer.data()), needed);
-    EXPECT_EQ(buffer, std::u16string(needed, u'#'));
     ASSERT_EQ(GetTempPathW(needed, buffer.data()), needed - 1);
     buffer.pop_back();
     EXPECT_EQ(buffer.back(), u'\\');

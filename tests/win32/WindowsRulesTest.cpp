@@ -1,10 +1,14 @@
-// Rules of Windows that Wine does not keep, so only our POSIX layer can show them, and the
-// ways of calling that the layer leaves out.
+// Rules of Windows that Wine does not keep (it lets root write read-only files, and has no
+// read-only folders), so only our POSIX layer can show them, and the ways of calling that
+// the layer leaves out.
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "tests/win32/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
+#include "win32/runtime.h"
 
 namespace win32 {
 namespace {
@@ -31,11 +35,30 @@ TEST_F(WindowsRules, SearchingAFileIsNoFolderSearch) {
     EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 }
 
-TEST_F(WindowsRules, PlainFilesAreNormal) {
+TEST_F(WindowsRules, AttributesFollowTheOwnersWriteBit) {
     writeFile(u"file", "");
+    writeFile(u"read-only", "");
+    makeReadOnly(u"read-only");
+    makeFolder(u"read-only folder");
+    makeReadOnly(u"read-only folder");
     EXPECT_EQ(GetFileAttributesW(inFolder(u"file").c_str()), FILE_ATTRIBUTE_NORMAL);
-    makeReadOnly(u"file");
-    EXPECT_EQ(GetFileAttributesW(inFolder(u"file").c_str()), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributesW(inFolder(u"read-only").c_str()), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributesW(inFolder(u"read-only folder").c_str()),
+              FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(WindowsRules, ReadOnlyFilesRefuseEveryWriter) {
+    writeFile(u"read-only", "bytes");
+    makeReadOnly(u"read-only");
+    for (const auto* mode : {u"wb", u"r+b", u"ab"}) {
+        errno = 0;
+        EXPECT_EQ(_wfopen(inFolder(u"read-only").c_str(), mode), nullptr);
+        EXPECT_EQ(errno, 13);
+    }
+    std::FILE* in = _wfopen(inFolder(u"read-only").c_str(), u"rb");
+    ASSERT_NE(in, nullptr);
+    win32::fclose(in);
+    EXPECT_EQ(readFile(u"read-only"), "bytes");
 }
 
 TEST_F(WindowsRules, OtherDrivesAndServersDoNotExist) {
