@@ -20,7 +20,7 @@ constexpr std::size_t kMountPointPathBufferAt = 16;
 
 // The largest reparse data Windows returns.
 struct reparse_buffer {
-    alignas(4) unsigned char bytes[win32::MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    unsigned char bytes[win32::MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
 };
 
 std::uint16_t read_u16(const unsigned char* at) {
