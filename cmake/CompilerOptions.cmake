@@ -12,3 +12,12 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(UNICODE _UNICODE)
 endif()
+
+# libFuzzer coverage for everything, with the same sanitizers; only tests/fuzz links the
+# fuzzer's main. Needs clang; scripts/fuzz sets this up in a build tree of its own.
+option(VELTRANE_FUZZ "Build the fuzzers under tests/fuzz (clang)" OFF)
+if(VELTRANE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

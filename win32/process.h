@@ -47,8 +47,10 @@ struct PROCESS_INFORMATION {
 // it receives only the standard input, output and error. creationFlags and startupInfo
 // are not consulted; a non-null environment or currentDirectory fails with
 // ERROR_CALL_NOT_IMPLEMENTED. A program that cannot be started (exec failures included)
-// fails with the Windows error: ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
-// ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT, ...
+// fails with the Windows error: ERROR_FILE_NOT_FOUND for any program that is not there
+// (a missing folder on the way included, as Windows reports it), ERROR_ACCESS_DENIED for
+// a folder or a file without execute permission, ERROR_BAD_EXE_FORMAT for a file that is
+// no program, ...
 // dwProcessId and dwThreadId are both the child's pid. Closing the process handle reaps
 // the child if it has ended and never waits; a child still running when its handle is
 // closed is reaped when this process ends.

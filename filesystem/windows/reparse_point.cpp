@@ -20,7 +20,7 @@ constexpr std::size_t kMountPointPathBufferAt = 16;
 
 // The largest reparse data Windows returns.
 struct reparse_buffer {
-    alignas(4) unsigned char bytes[win32::MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    unsigned char bytes[win32::MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
 };
 
 std::uint16_t read_u16(const unsigned char* at) {
@@ -80,11 +80,12 @@ bool is_link_tag(std::uint32_t tag) {
 
 std::optional<reparse_link> read_reparse_link(const unsigned char* data, std::size_t size,
                                               std::error_code& ec) {
-    const std::optional<std::uint32_t> tag = reparse_tag(data, size);
-    if (!tag) {
+    const auto malformed = [&ec] {
         ec = make_portable_error(portable_error::invalid_argument);
         return std::nullopt;
-    }
+    };
+    const std::optional<std::uint32_t> tag = reparse_tag(data, size);
+    if (!tag) return malformed();
     if (!is_link_tag(*tag)) {
         ec = make_portable_error(portable_error::not_supported);
         return std::nullopt;
@@ -94,16 +95,10 @@ std::optional<reparse_link> read_reparse_link(const unsigned char* data, std::si
                                        : reparse_link_kind::mount_point;
     const std::size_t path_buffer =
         kind == reparse_link_kind::symlink ? kSymlinkPathBufferAt : kMountPointPathBufferAt;
-    if (size < path_buffer) {
-        ec = make_portable_error(portable_error::invalid_argument);
-        return std::nullopt;
-    }
+    if (size < path_buffer) return malformed();
     const std::size_t offset = read_u16(data + kSubstituteOffsetAt) / 2;
     const std::size_t length = read_u16(data + kSubstituteLengthAt) / 2;
-    if ((offset + length) * 2 > size - path_buffer) {
-        ec = make_portable_error(portable_error::invalid_argument);
-        return std::nullopt;
-    }
+    if ((offset + length) * 2 > size - path_buffer) return malformed();
     std::u16string target(length, u'\0');
     const unsigned char* name = data + path_buffer + offset * 2;
     for (std::size_t i = 0; i < length; ++i) target[i] = read_u16(name + 2 * i);

@@ -282,7 +282,9 @@ bool windows_filesystem::read(file_handle& handle, std::string& buffer, std::siz
         total += got;
         if (got < wanted) {
             end_of_file = std::feof(handle.stream) != 0;
-            if (std::ferror(handle.stream) != 0) {
+            // No progress short of the end is a failure even when the runtime flags none, as
+            // msvcrt does not for a stream opened only for writing; retrying would never end.
+            if (std::ferror(handle.stream) != 0 || (got == 0 && !end_of_file)) {
                 ec = make_portable_error(portable_error::io_error);
                 return false;
             }

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "PathPrinter.h"
+
 namespace veltrane::filesystem {
-
-void PrintTo(const path& p, std::ostream* os) { *os << "root '" << p.root() << "' generic '" << p.generic_string() << "'"; }
-
 namespace {
 
 using Names = std::vector<std::string>;

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/path_mapping.h"
+#include "win32/posix/text_buffer.h"
 
 namespace win32 {
 namespace {
@@ -72,13 +72,14 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, char16_t* path) {
 
     const std::optional<std::string> home = homeFolder();
     if (!home) return E_FAIL;
-    const std::u16string windowsHome = posix::toWindowsPath(*home);
-    if (windowsHome.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    if (posix::copyToBuffer(posix::toWindowsPath(*home), MAX_PATH, path) >= MAX_PATH) {
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    }
     const DWORD error = ensureFolder(*home, (folder & CSIDL_FLAG_CREATE) != 0);
-    if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
-
-    std::copy(windowsHome.begin(), windowsHome.end(), path);
-    path[windowsHome.size()] = u'\0';
+    if (error != ERROR_SUCCESS) {
+        path[0] = u'\0';
+        return HRESULT_FROM_WIN32(error);
+    }
     return S_OK;
 }
 

@@ -6,20 +6,10 @@
 #include <cerrno>
 #include <string>
 
-#include "common/Utf.h"
+#include "win32/runtime.h"
 
 namespace win32 {
 namespace {
-
-void writeAll(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t result = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR) continue;
-        if (result <= 0) return;
-        written += static_cast<std::size_t>(result);
-    }
-}
 
 // Reads byte by byte so that nothing after the line is taken from the terminal.
 void waitForEnter() {
@@ -38,7 +28,7 @@ int MessageBoxW(HWND, const char16_t* text, const char16_t* caption, UINT) {
     block += u'\n';
     if (text != nullptr) block += text;
     block += u"\n[OK]\n";
-    writeAll(STDERR_FILENO, veltrane::to_utf8(block));
+    writeStandardErrorW(block);
     if (::isatty(STDIN_FILENO)) waitForEnter();
     return IDOK;
 }

@@ -35,6 +35,17 @@ private:
 // be closable.
 class Thread final : public posix::KernelObject {};
 
+// Windows looks the program up rather than opening its path, so a program it cannot find,
+// whatever part of the path is missing or unusable, is a missing file.
+DWORD startError(int failure, const std::string& program) {
+    switch (failure) {
+        case ENOENT:
+        case ENOTDIR: return ERROR_FILE_NOT_FOUND;
+        case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+        default: return posix::windowsErrorFromErrno(failure, program);
+    }
+}
+
 }  // namespace
 
 BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECURITY_ATTRIBUTES*,
@@ -54,10 +65,11 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECU
     const std::u16string programName = applicationName != nullptr
                                            ? std::u16string(applicationName)
                                            : posix::splitCommandLine(line, posix::CommandLineRules::Shell).front();
-    DWORD error = ERROR_SUCCESS;
-    const std::optional<std::string> program = posix::toPosixPath(programName, error);
+    DWORD unusablePath = ERROR_SUCCESS;
+    const std::optional<std::string> program = posix::toPosixPath(programName, unusablePath);
     if (!program) {
-        SetLastError(error);
+        // No program can be found there, as with a missing folder (see startError).
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
     const std::vector<std::u16string> tokens = posix::splitCommandLine(line, posix::CommandLineRules::Runtime);
@@ -68,7 +80,7 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECU
     pid_t pid = 0;
     const int failure = posix::startProgram(*program, arguments, false, inheritHandles != FALSE, pid);
     if (failure != 0) {
-        SetLastError(failure == ENOEXEC ? ERROR_BAD_EXE_FORMAT : posix::windowsErrorFromErrno(failure, *program));
+        SetLastError(startError(failure, *program));
         return FALSE;
     }
     processInformation->hProcess = posix::toHandle(new Process(pid));

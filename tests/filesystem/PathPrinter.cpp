@@ -1,0 +1,9 @@
+#include "PathPrinter.h"
+
+namespace veltrane::filesystem {
+
+void PrintTo(const path& p, std::ostream* os) {
+    *os << "root '" << p.root() << "' generic '" << p.generic_string() << "'";
+}
+
+}  // namespace veltrane::filesystem

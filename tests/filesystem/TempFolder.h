@@ -1,0 +1,60 @@
+// A fixture that gives each test a unique, empty folder in the system's temporary folder,
+// removed with everything in it afterwards. The test reaches it both as a std::filesystem
+// path, to set up and check files independently of the code under test, and as our path.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "PathPrinter.h"
+#include "filesystem/path.h"
+
+namespace veltrane::filesystem::testing_support {
+
+namespace stdfs = std::filesystem;
+
+// Non-ASCII names: two-byte, three-byte and four-byte UTF-8 (a surrogate pair in UTF-16).
+inline const std::string kUmlaut = "\xC3\xA4";
+inline const std::string kEuro = "\xE2\x82\xAC";
+inline const std::string kClef = "\xF0\x9D\x84\x9E";
+
+// Our path for a std::filesystem path. A rooted POSIX path is on drive Z:.
+path to_path(const stdfs::path& p);
+
+// Writes bytes to a new or truncated file.
+void write_file(const stdfs::path& p, std::string_view bytes);
+// The whole content of a file.
+std::string read_file(const stdfs::path& p);
+
+// A drive letter with no drive behind it, as "X:".
+std::string missing_drive();
+
+// Restores the process's current directory.
+class current_directory_guard {
+public:
+    current_directory_guard() : saved_(stdfs::current_path()) {}
+    ~current_directory_guard() { stdfs::current_path(saved_); }
+    current_directory_guard(const current_directory_guard&) = delete;
+    current_directory_guard& operator=(const current_directory_guard&) = delete;
+
+private:
+    stdfs::path saved_;
+};
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The folder, or a name inside it given in generic syntax (UTF-8).
+    stdfs::path std_path(std::string_view relative = {}) const;
+    path our_path(std::string_view relative = {}) const;
+
+private:
+    stdfs::path root_;
+};
+
+}  // namespace veltrane::filesystem::testing_support

@@ -1,0 +1,69 @@
+// Named mutexes within one process, on both builds: under Wine these are Windows' own.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "win32/errors.h"
+#include "win32/handles.h"
+#include "win32/sync.h"
+
+namespace win32 {
+namespace {
+
+// Under Wine every process of the prefix shares the names.
+std::string uniqueName() {
+    std::random_device random;
+    return "process-tests-" + std::to_string(random()) + "-" + std::to_string(random());
+}
+
+// Set before each call, so that a call that leaves the last error alone shows.
+constexpr DWORD kUnrelatedError = 1234;
+
+HANDLE createMutex(const char* name, DWORD& lastError) {
+    SetLastError(kUnrelatedError);
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    lastError = GetLastError();
+    return mutex;
+}
+
+TEST(CreateMutexA, ExistsWhileAnyHandleIsOpen) {
+    const std::string name = uniqueName();
+    DWORD lastError = 0;
+    HANDLE first = createMutex(name.c_str(), lastError);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(lastError, ERROR_SUCCESS);
+
+    HANDLE second = createMutex(name.c_str(), lastError);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(lastError, ERROR_ALREADY_EXISTS);
+    EXPECT_NE(second, first);
+
+    EXPECT_TRUE(CloseHandle(first));
+    HANDLE third = createMutex(name.c_str(), lastError);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(lastError, ERROR_ALREADY_EXISTS);
+
+    EXPECT_TRUE(CloseHandle(second));
+    EXPECT_TRUE(CloseHandle(third));
+    HANDLE again = createMutex(name.c_str(), lastError);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(lastError, ERROR_SUCCESS);
+    EXPECT_TRUE(CloseHandle(again));
+}
+
+TEST(CreateMutexA, UnnamedMutexesAreAlwaysNew) {
+    std::vector<HANDLE> held;
+    for (const char* name : {static_cast<const char*>(nullptr), "", ""}) {
+        DWORD lastError = 0;
+        HANDLE mutex = createMutex(name, lastError);
+        ASSERT_NE(mutex, nullptr);
+        EXPECT_EQ(lastError, ERROR_SUCCESS);
+        held.push_back(mutex);
+    }
+    for (HANDLE mutex : held) EXPECT_TRUE(CloseHandle(mutex));
+}
+
+}  // namespace
+}  // namespace win32

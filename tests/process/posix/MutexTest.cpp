@@ -1,0 +1,294 @@
+// What only the POSIX named objects have: their folder, its checks, and holders in other
+// processes, ours or other programs' traditional record locks. Holders are forked children
+// that report and wait over pipes.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/process/posix/EnvironmentVariable.h"
+#include "tests/win32/TempFolder.h"
+#include "win32/errors.h"
+#include "win32/handles.h"
+#include "win32/sync.h"
+
+namespace win32 {
+namespace {
+
+constexpr const char* kName = "VeltraneLauncher";
+
+struct Created {
+    HANDLE handle;
+    DWORD lastError;
+};
+
+Created create(const char* name) {
+    SetLastError(1234);
+    HANDLE handle = CreateMutexA(nullptr, FALSE, name);
+    return {handle, GetLastError()};
+}
+
+// The name is free when creating it makes a new object.
+bool isFree(const char* name) {
+    const Created created = create(name);
+    if (created.handle != nullptr) CloseHandle(created.handle);
+    return created.handle != nullptr && created.lastError == ERROR_SUCCESS;
+}
+
+// A forked child that runs hold() once started, reports one byte, then waits until it is
+// released (or killed).
+class Holder {
+public:
+    explicit Holder(const std::function<char()>& hold) {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const char report = hold();
+            char ignored;
+            if (::write(ready[1], &report, 1) == 1) {
+                while (::read(release[0], &ignored, 1) > 0) {
+                }
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        readyFd_ = ready[0];
+        releaseFd_ = release[1];
+    }
+    ~Holder() {
+        release();
+        ::close(readyFd_);
+    }
+
+    // The child's report once it holds what it was to hold.
+    char report() const {
+        char byte = 0;
+        return ::read(readyFd_, &byte, 1) == 1 ? byte : '?';
+    }
+    // Lets the child go and waits until it has ended.
+    void release() {
+        if (releaseFd_ >= 0) ::close(releaseFd_);
+        releaseFd_ = -1;
+        reap();
+    }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        reap();
+    }
+
+private:
+    void reap() {
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    int readyFd_ = -1;
+    int releaseFd_ = -1;
+};
+
+// A child holding the mutex through our own CreateMutexA; reports 'n' for a new object.
+char holdMutex() {
+    const Created created = create(kName);
+    return created.handle == nullptr ? 'f' : created.lastError == ERROR_SUCCESS ? 'n' : 'e';
+}
+
+class MutexPosixTest : public testing::TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        runtimeFolder_.emplace("XDG_RUNTIME_DIR", folder_.c_str());
+    }
+    void TearDown() override {
+        runtimeFolder_.reset();
+        TempFolderTest::TearDown();
+    }
+
+    std::filesystem::path objectFolder() const { return folder_ / "veltrane-objects"; }
+    std::filesystem::path objectFile() const { return objectFolder() / kName; }
+
+    // The object file, made by creating the object once; nobody holds it afterwards.
+    std::string preparedObjectFile() const {
+        EXPECT_TRUE(isFree(kName));
+        return objectFile().string();
+    }
+
+    std::optional<testing::ScopedEnvironmentVariable> runtimeFolder_;
+};
+
+TEST_F(MutexPosixTest, ObjectIsAFileInAPrivateFolderOfTheRuntimeFolder) {
+    const Created created = create(kName);
+    ASSERT_NE(created.handle, nullptr);
+    struct stat status {};
+    ASSERT_EQ(::lstat(objectFolder().c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(objectFile()));
+    EXPECT_TRUE(CloseHandle(created.handle));
+}
+
+TEST_F(MutexPosixTest, WithoutAUsableRuntimeFolderObjectsAreInTmp) {
+    const std::string name = "process-tests-" + std::to_string(::getpid());
+    const std::filesystem::path expected =
+        std::filesystem::path("/tmp/veltrane-objects-" + std::to_string(::geteuid())) / name;
+    writeFile(u"file", "");
+    const std::string file = (folder_ / "file").string();
+    for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative", "/no/such/folder", file.c_str()}) {
+        const testing::ScopedEnvironmentVariable variable("XDG_RUNTIME_DIR", runtime);
+        const Created created = create(name.c_str());
+        ASSERT_NE(created.handle, nullptr) << (runtime ? runtime : "(unset)");
+        EXPECT_TRUE(std::filesystem::is_regular_file(expected)) << (runtime ? runtime : "(unset)");
+        EXPECT_TRUE(CloseHandle(created.handle));
+        std::filesystem::remove(expected);
+    }
+}
+
+TEST_F(MutexPosixTest, FolderOthersCouldUseIsRefused) {
+    const std::filesystem::path privateFolder = folder_ / "private";
+    std::filesystem::create_directory(privateFolder);
+    std::filesystem::permissions(privateFolder, std::filesystem::perms::owner_all);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"readable by others", [&] { ::mkdir(objectFolder().c_str(), 0755); ::chmod(objectFolder().c_str(), 0755); }},
+        {"writable by the group", [&] { ::mkdir(objectFolder().c_str(), 0700); ::chmod(objectFolder().c_str(), 0770); }},
+        {"a link to a private folder", [&] { std::filesystem::create_directory_symlink(privateFolder, objectFolder()); }},
+        {"a dangling link", [&] { std::filesystem::create_directory_symlink(folder_ / "none", objectFolder()); }},
+        {"a file", [&] { std::ofstream(objectFolder()).put('x'); }},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        const Created created = create(kName);
+        EXPECT_EQ(created.handle, nullptr) << c.what;
+        EXPECT_EQ(created.lastError, ERROR_ACCESS_DENIED) << c.what;
+        std::filesystem::remove(objectFolder());
+    }
+}
+
+TEST_F(MutexPosixTest, FolderOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder away needs root";
+    ASSERT_EQ(::mkdir(objectFolder().c_str(), 0700), 0);
+    ASSERT_EQ(::chown(objectFolder().c_str(), 65534, 65534), 0);
+    const Created created = create(kName);
+    EXPECT_EQ(created.handle, nullptr);
+    EXPECT_EQ(created.lastError, ERROR_ACCESS_DENIED);
+}
+
+TEST_F(MutexPosixTest, NameWithSlashIsInvalid) {
+    for (const char* name : {"a/b", "/", "../x"}) {
+        const Created created = create(name);
+        EXPECT_EQ(created.handle, nullptr) << name;
+        EXPECT_EQ(created.lastError, ERROR_INVALID_NAME) << name;
+    }
+}
+
+TEST_F(MutexPosixTest, HolderInAnotherProcess) {
+    Holder holder(holdMutex);
+    ASSERT_EQ(holder.report(), 'n');
+    const Created created = create(kName);
+    ASSERT_NE(created.handle, nullptr);
+    EXPECT_EQ(created.lastError, ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(CloseHandle(created.handle));
+    EXPECT_FALSE(isFree(kName));
+
+    holder.release();
+    EXPECT_TRUE(isFree(kName));
+}
+
+TEST_F(MutexPosixTest, HolderThatDiesFreesTheName) {
+    Holder holder(holdMutex);
+    ASSERT_EQ(holder.report(), 'n');
+    EXPECT_FALSE(isFree(kName));
+    holder.kill();
+    EXPECT_TRUE(isFree(kName));
+}
+
+TEST_F(MutexPosixTest, HolderSeesOurObject) {
+    const Created ours = create(kName);
+    ASSERT_NE(ours.handle, nullptr);
+    Holder holder(holdMutex);
+    EXPECT_EQ(holder.report(), 'e');
+    holder.release();
+    EXPECT_TRUE(CloseHandle(ours.handle));
+}
+
+// Another program's fcntl read lock on the object file.
+TEST_F(MutexPosixTest, TraditionalReadLockCountsAsHolder) {
+    const std::string file = preparedObjectFile();
+    Holder holder([&] {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_len = 1;
+        return fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'l' : 'f';
+    });
+    ASSERT_EQ(holder.report(), 'l');
+    const Created created = create(kName);
+    ASSERT_NE(created.handle, nullptr);
+    EXPECT_EQ(created.lastError, ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(CloseHandle(created.handle));
+
+    holder.release();
+    EXPECT_TRUE(isFree(kName));
+}
+
+// Whether a lock request on the file waits in the kernel: /proc/locks lists waiters with
+// "->". Polled, as nothing can be waited on for it.
+bool someoneWaitsForLockOn(const std::string& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return false;
+    const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Another program's lockf write lock: creating waits until it is gone, then finds the
+// object existing (the lock held it).
+TEST_F(MutexPosixTest, TraditionalWriteLockIsWaitedOut) {
+    const std::string file = preparedObjectFile();
+    Holder holder([&] {
+        const int fd = ::open(file.c_str(), O_RDWR);
+        return fd >= 0 && ::lockf(fd, F_TLOCK, 0) == 0 ? 'l' : 'f';
+    });
+    ASSERT_EQ(holder.report(), 'l');
+
+    Created created{nullptr, 0};
+    std::thread creator([&] { created = create(kName); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!someoneWaitsForLockOn(file) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(someoneWaitsForLockOn(file));
+    holder.release();
+    creator.join();
+
+    ASSERT_NE(created.handle, nullptr);
+    EXPECT_EQ(created.lastError, ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(CloseHandle(created.handle));
+}
+
+}  // namespace
+}  // namespace win32
