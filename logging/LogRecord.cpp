@@ -4,29 +4,24 @@
 #include <chrono>
 #include <exception>
 
-#include <date/date.h>
-
 #include "filesystem/path.h"
 #include "logging/LogSystem.h"
 #include "logging/SealData.h"
+#include "logging/UtcTimestamp.h"
 
 namespace logging {
-namespace {
 
-using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-
-}  // namespace
 
 LogRecord::LogRecord(LogLevel level, std::string_view sourceFile, std::int32_t line)
     : uncaughtAtCreation_(std::uncaught_exceptions()) {
     if (level == LogLevel::Debug) {
-        stream_.setstate(std::ios::badbit);
+        stream_.setstate(std::ios_base::badbit);
         return;
     }
-    const auto now = std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now());
+    const std::int64_t now = ticksSinceEpoch(std::chrono::system_clock::now());
     const std::string baseName =
         veltrane::filesystem::path::from_windows_string(sourceFile).filename();
-    stream_ << '[' << levelName(level) << ": " << date::format("%F %T", now) << ": " << baseName
+    stream_ << '[' << levelName(level) << ": " << formatUtcTimestamp(now) << ": " << baseName
             << '(' << line << ")] ";
     prefix_ = stream_.str();
 }

@@ -8,11 +8,11 @@
 #pragma once
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "logging/LogLevel.h"
+#include "logging/LogStream.h"
 
 namespace logging {
 
@@ -27,7 +27,7 @@ public:
     LogRecord(const LogRecord&) = delete;
     LogRecord& operator=(const LogRecord&) = delete;
 
-    std::ostream& stream() { return stream_; }
+    LogStream& stream() { return stream_; }
     // At emission, everything after the prefix is replaced by its sealed form.
     LogRecord& markAsData() {
         isData_ = true;
@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    std::ostringstream stream_;
+    LogStream stream_;
     std::string prefix_;
     bool isData_ = false;
     int uncaughtAtCreation_;
