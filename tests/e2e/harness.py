@@ -137,7 +137,7 @@ class UpdaterTestCase(unittest.TestCase):
 
     def command(self, program, args):
         base = [str(WINE_RUN), str(program)] if WINE else [str(program)]
-        return base + list(args)
+        return base + list(args)  # text, or bytes for arguments that are not UTF-8
 
     def run_updater(self, *args, trace=False, timeout=240):
         env = dict(self.env)

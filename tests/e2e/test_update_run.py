@@ -99,6 +99,13 @@ class CommandLine(UpdaterTestCase):
         self.assertEqual(self.log()[-3:], [("Info", "--Simulate_COMPLETE_SUCCESS"),
                                            ("Info", "--simulate_BACKUP_FAILED=1"), ("Info", "--skipUpdate")])
 
+    @unittest.skipIf(WINE, "Windows hands a program its arguments in UTF-16 already")
+    def test_arguments_that_are_not_utf8(self):
+        run = self.run_updater(os.fsencode(self.win(self.current)), os.fsencode(self.win(self.new)),
+                               b"--simulate_COMPLETE_SUCCESS", b"ok\xffbad\xc3", trace=False)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.log()[-1], ("Info", "ok\ufffdbad\ufffd"))
+
     def restarted_launcher_arguments_or_none(self):
         return self.record.read_bytes() if self.record.exists() else None
 
