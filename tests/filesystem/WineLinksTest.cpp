@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "PathPrinter.h"
 #include "filesystem/error_code.h"
 #include "filesystem/windows/reparse_point.h"
 #include "filesystem/windows/win32_path.h"
 #include "filesystem/windows/windows_filesystem.h"
+#include "tests/support/PathPrinter.h"
 #include "win32/errors.h"
 
 namespace veltrane::filesystem {
