@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "PathPrinter.h"
 #include "filesystem/error_code.h"
 #include "filesystem/windows/windows_filesystem.h"
+#include "tests/support/PathPrinter.h"
 
 namespace veltrane::filesystem {
 namespace {

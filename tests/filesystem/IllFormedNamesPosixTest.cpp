@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "filesystem/error_code.h"
 #include "filesystem/windows/windows_filesystem.h"
+#include "tests/support/TempFolder.h"
 
 namespace veltrane::filesystem {
 namespace {
 
-using namespace testing_support;
+using namespace veltrane::testing;
 
 const std::error_code kInvalidArgument = make_portable_error(portable_error::invalid_argument);
 // U+D800 in the three-byte form, which no valid UTF-8 holds.

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "filesystem/known_folders.h"
 #include "filesystem/windows/windows_filesystem.h"
+#include "tests/support/TempFolder.h"
 
 namespace veltrane::filesystem {
 namespace {
 
-using namespace testing_support;
+using namespace veltrane::testing;
 
 // Sets an environment variable for the scope, or unsets it for nullopt.
 class scoped_environment {

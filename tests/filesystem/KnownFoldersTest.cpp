@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PathPrinter.h"
 #include "filesystem/windows/windows_filesystem.h"
+#include "tests/support/PathPrinter.h"
 
 namespace veltrane::filesystem {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PathPrinter.h"
+#include "tests/support/PathPrinter.h"
 
 namespace veltrane::filesystem {
 namespace {

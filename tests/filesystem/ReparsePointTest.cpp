@@ -6,18 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "common/Utf.h"
 #include "filesystem/error_code.h"
 #include "filesystem/windows/win32_path.h"
 #include "filesystem/windows/windows_filesystem.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 
 namespace veltrane::filesystem {
 namespace {
 
-using namespace testing_support;
+using namespace veltrane::testing;
 
 const std::error_code kInvalidArgument = make_portable_error(portable_error::invalid_argument);
 const std::error_code kNotSupported = make_portable_error(portable_error::not_supported);

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "filesystem/error_code.h"
 #include "filesystem/windows/windows_filesystem.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 
 namespace veltrane::filesystem {
 namespace {
 
-using namespace testing_support;
+using namespace veltrane::testing;
 
 const std::error_code kNotADirectory = make_portable_error(portable_error::not_a_directory);
 const std::error_code kNoSuchFile = make_portable_error(portable_error::no_such_file_or_directory);

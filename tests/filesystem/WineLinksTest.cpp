@@ -2,16 +2,17 @@
 // (CreateSymbolicLinkW succeeds without making anything, and setting reparse data is not
 // supported): a link to a file is the file itself, a link to a folder is a folder with the
 // reparse-point attribute but no reparse data, and a link whose target is gone is not there.
-// The links come from make_posix_links.cmake, in the folder VELTRANE_POSIX_LINKS names.
+// The links are made beforehand (tests/filesystem/CMakeLists.txt), in the folder
+// VELTRANE_POSIX_LINKS names.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
-#include "PathPrinter.h"
 #include "filesystem/error_code.h"
 #include "filesystem/windows/reparse_point.h"
 #include "filesystem/windows/win32_path.h"
 #include "filesystem/windows/windows_filesystem.h"
+#include "tests/support/PathPrinter.h"
 #include "win32/errors.h"
 
 namespace veltrane::filesystem {

@@ -5,15 +5,15 @@
 #include "filesystem/windows/windows_filesystem.h"
 #include "logging/LogRecord.h"
 #include "logging/LogSystem.h"
-#include "tests/filesystem/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace logging {
 namespace {
 
 using veltrane::filesystem::windows_filesystem;
-using veltrane::filesystem::testing_support::read_file;
-using veltrane::filesystem::testing_support::TempFolder;
-using veltrane::filesystem::testing_support::write_file;
+using veltrane::testing::read_file;
+using veltrane::testing::TempFolder;
+using veltrane::testing::write_file;
 
 class LogFile : public TempFolder {
 protected:

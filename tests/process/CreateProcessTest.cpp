@@ -17,13 +17,15 @@
 namespace win32 {
 namespace {
 
+using namespace veltrane::testing;
+
 using Arguments = std::vector<std::string>;
 
 // The recorder writes into its current directory, the test's folder.
 class CreateProcessTest : public testing::CurrentFolderTest {
 protected:
     // The recorder in Windows form, Z: being the POSIX root on both builds.
-    static std::u16string recorderPath() { return u"Z:" + windowsText(ARGV_RECORDER_PATH); }
+    static std::u16string recorderPath() { return u"Z:" + windows_text(ARGV_RECORDER_PATH); }
 
     // Starts commandLine the way the program starts the launcher.
     BOOL start(std::u16string commandLine, PROCESS_INFORMATION& started) {
@@ -44,8 +46,8 @@ protected:
         EXPECT_TRUE(CloseHandle(started.hProcess));
         if (exitCode != 0) return {"<exit code " + std::to_string(exitCode) + ">"};
 
-        const std::string record = readFile(u"recorded-argv");
-        std::filesystem::remove(folder_ / "recorded-argv");
+        const std::string record = read_file(std_path(u"recorded-argv"));
+        std::filesystem::remove(std_path(u"recorded-argv"));
         Arguments arguments;
         for (std::size_t start = 0; start < record.size();) {
             const std::size_t end = record.find('\0', start);
@@ -95,24 +97,24 @@ TEST_F(CreateProcessTest, UnquotedProgramPath) {
 }
 
 TEST_F(CreateProcessTest, ProgramThatCannotStartFailsWithTheWindowsError) {
-    writeFile(u"text.exe", "not a program\n");
-    std::filesystem::permissions(folder_ / "text.exe", std::filesystem::perms::owner_exec,
+    write_file(std_path(u"text.exe"), "not a program\n");
+    std::filesystem::permissions(std_path(u"text.exe"), std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add);
-    std::filesystem::create_directory(folder_ / "folder.exe");
+    std::filesystem::create_directory(std_path(u"folder.exe"));
     struct Case {
         std::u16string program;
         DWORD error;
     };
     // Windows looks the program up, so whatever part of its path is missing, the program is.
     const Case cases[] = {
-        {inFolder(u"missing.exe"), ERROR_FILE_NOT_FOUND},
-        {inFolder(u"no-such-folder") + u"\\p.exe", ERROR_FILE_NOT_FOUND},
-        {inFolder(u"text.exe") + u"\\p.exe", ERROR_FILE_NOT_FOUND},
+        {windows_path(u"missing.exe"), ERROR_FILE_NOT_FOUND},
+        {windows_path(u"no-such-folder") + u"\\p.exe", ERROR_FILE_NOT_FOUND},
+        {windows_path(u"text.exe") + u"\\p.exe", ERROR_FILE_NOT_FOUND},
         {u"Q:\\p.exe", ERROR_FILE_NOT_FOUND},
         {u"\\\\server\\share\\p.exe", ERROR_FILE_NOT_FOUND},
-        {inFolder(u"folder.exe"), ERROR_ACCESS_DENIED},
-        {inFolder(u"folder.exe") + u"\\", ERROR_ACCESS_DENIED},
-        {inFolder(u"text.exe"), ERROR_BAD_EXE_FORMAT},
+        {windows_path(u"folder.exe"), ERROR_ACCESS_DENIED},
+        {windows_path(u"folder.exe") + u"\\", ERROR_ACCESS_DENIED},
+        {windows_path(u"text.exe"), ERROR_BAD_EXE_FORMAT},
     };
     for (const Case& c : cases) {
         PROCESS_INFORMATION started;

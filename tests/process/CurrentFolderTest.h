@@ -2,27 +2,27 @@
 // starts inherit it and leave their traces there.
 #pragma once
 
-#include <filesystem>
+#include <optional>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace win32::testing {
 
-class CurrentFolderTest : public TempFolderTest {
+class CurrentFolderTest : public veltrane::testing::TempFolder {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        TempFolder::SetUp();
+        previous_.emplace();
+        std::filesystem::current_path(std_path());
     }
     // Windows cannot remove a folder that is some process's current directory.
     void TearDown() override {
-        std::filesystem::current_path(previous_);
-        TempFolderTest::TearDown();
+        previous_.reset();
+        TempFolder::TearDown();
     }
 
 private:
-    std::filesystem::path previous_;
+    std::optional<veltrane::testing::current_directory_guard> previous_;
 };
 
 }  // namespace win32::testing

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/handles.h"
@@ -10,16 +10,18 @@
 namespace win32 {
 namespace {
 
+using namespace veltrane::testing;
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-class CreateFile : public testing::TempFolderTest {
+class CreateFile : public TempFolder {
 protected:
     HANDLE openForReading(std::u16string_view name) const {
-        return CreateFileW(inFolder(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        return CreateFileW(windows_path(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     HANDLE openForQuery(std::u16string_view name, DWORD access, DWORD flags) const {
-        return CreateFileW(inFolder(name).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+        return CreateFileW(windows_path(name).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     }
 };
 
@@ -30,9 +32,9 @@ std::int64_t sizeOf(HANDLE file) {
 }
 
 TEST_F(CreateFile, ReadsTheSizeOfAFile) {
-    writeFile(u"\u00e4\u20ac\U0001D11E", "12345");
-    writeFile(u"large", "");
-    std::filesystem::resize_file(folder_ / u"large", 5'000'000'000);
+    write_file(std_path(u"\u00e4\u20ac\U0001D11E"), "12345");
+    write_file(std_path(u"large"), "");
+    std::filesystem::resize_file(std_path(u"large"), 5'000'000'000);
     const HANDLE file = openForReading(u"\u00e4\u20ac\U0001D11E");
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
     EXPECT_EQ(sizeOf(file), 5);
@@ -44,7 +46,7 @@ TEST_F(CreateFile, ReadsTheSizeOfAFile) {
 }
 
 TEST_F(CreateFile, ReadingFailsAsWindowsDoes) {
-    makeFolder(u"folder");
+    make_folder(std_path(u"folder"));
     struct Case {
         std::u16string_view name;
         DWORD error;
@@ -62,8 +64,8 @@ TEST_F(CreateFile, ReadingFailsAsWindowsDoes) {
 }
 
 TEST_F(CreateFile, QueryHandlesOpenFilesAndFolders) {
-    makeFolder(u"folder");
-    writeFile(u"file", "123");
+    make_folder(std_path(u"folder"));
+    write_file(std_path(u"file"), "123");
     for (const DWORD flags : {FILE_FLAG_BACKUP_SEMANTICS, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT}) {
         for (const DWORD access : {DWORD{0}, FILE_READ_EA}) {
             const HANDLE folder = openForQuery(u"folder", access, flags);
@@ -82,8 +84,8 @@ TEST_F(CreateFile, QueryHandlesOpenFilesAndFolders) {
 }
 
 TEST_F(CreateFile, PlainFilesAndFoldersAreNoReparsePoints) {
-    writeFile(u"file", "123");
-    makeFolder(u"folder");
+    write_file(std_path(u"file"), "123");
+    make_folder(std_path(u"folder"));
     for (const auto* name : {u"file", u"folder"}) {
         const HANDLE handle = openForQuery(name, FILE_READ_EA, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
         ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 
 namespace win32 {
 namespace {
+
+using namespace veltrane::testing;
 
 std::u16string currentDirectory() {
     const DWORD needed = GetCurrentDirectoryW(0, nullptr);
@@ -19,24 +21,24 @@ std::u16string fullPath(const std::u16string& path) {
     return std::u16string(buffer, GetFullPathNameW(path.c_str(), MAX_PATH, buffer, nullptr));
 }
 
-class CurrentDirectory : public testing::TempFolderTest {
+class CurrentDirectory : public TempFolder {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
+        TempFolder::SetUp();
         original_ = currentDirectory();
         ASSERT_FALSE(original_.empty());
     }
     void TearDown() override {
         EXPECT_TRUE(SetCurrentDirectoryW(original_.c_str()));
-        TempFolderTest::TearDown();
+        TempFolder::TearDown();
     }
 
     std::u16string original_;
 };
 
 TEST_F(CurrentDirectory, BufferProtocol) {
-    ASSERT_TRUE(SetCurrentDirectoryW(folder().c_str()));
-    const std::u16string expected = fullPath(folder());
+    ASSERT_TRUE(SetCurrentDirectoryW(windows_path().c_str()));
+    const std::u16string expected = fullPath(windows_path());
     const auto length = static_cast<DWORD>(expected.size());
     // Too small: the length needed, terminator included, and the buffer untouched.
     EXPECT_EQ(GetCurrentDirectoryW(0, nullptr), length + 1);
@@ -49,25 +51,25 @@ TEST_F(CurrentDirectory, BufferProtocol) {
 }
 
 TEST_F(CurrentDirectory, RelativeNamesResolveAgainstIt) {
-    makeFolder(u"\u00e4\u20ac\U0001D11E");
-    writeFile(u"\u00e4\u20ac\U0001D11E/file", "bytes");
-    ASSERT_TRUE(SetCurrentDirectoryW(inFolder(u"\u00e4\u20ac\U0001D11E").c_str()));
-    EXPECT_EQ(currentDirectory(), fullPath(inFolder(u"\u00e4\u20ac\U0001D11E")));
-    EXPECT_EQ(GetFileAttributesW(u"file"), GetFileAttributesW(inFolder(u"\u00e4\u20ac\U0001D11E/file").c_str()));
+    make_folder(std_path(u"\u00e4\u20ac\U0001D11E"));
+    write_file(std_path(u"\u00e4\u20ac\U0001D11E/file"), "bytes");
+    ASSERT_TRUE(SetCurrentDirectoryW(windows_path(u"\u00e4\u20ac\U0001D11E").c_str()));
+    EXPECT_EQ(currentDirectory(), fullPath(windows_path(u"\u00e4\u20ac\U0001D11E")));
+    EXPECT_EQ(GetFileAttributesW(u"file"), GetFileAttributesW(windows_path(u"\u00e4\u20ac\U0001D11E/file").c_str()));
     ASSERT_TRUE(SetCurrentDirectoryW(u".."));
-    EXPECT_EQ(currentDirectory(), fullPath(folder()));
+    EXPECT_EQ(currentDirectory(), fullPath(windows_path()));
 }
 
 TEST_F(CurrentDirectory, SetFailsAsWindowsDoes) {
-    writeFile(u"file", "");
+    write_file(std_path(u"file"), "");
     struct Case {
         std::u16string name;
         DWORD error;
     };
     const Case cases[] = {
-        {inFolder(u"file"), ERROR_DIRECTORY},
-        {inFolder(u"missing"), ERROR_FILE_NOT_FOUND},
-        {inFolder(u"missing/deeper"), ERROR_PATH_NOT_FOUND},
+        {windows_path(u"file"), ERROR_DIRECTORY},
+        {windows_path(u"missing"), ERROR_FILE_NOT_FOUND},
+        {windows_path(u"missing/deeper"), ERROR_PATH_NOT_FOUND},
         {u"", ERROR_INVALID_NAME},
     };
     for (const Case& c : cases) {

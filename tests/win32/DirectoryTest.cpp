@@ -1,22 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 
 namespace win32 {
 namespace {
 
-class Directory : public testing::TempFolderTest {};
+using namespace veltrane::testing;
+
+class Directory : public TempFolder {};
 
 TEST_F(Directory, CreatesAFolder) {
-    ASSERT_TRUE(CreateDirectoryW(inFolder(u"new \u00e4\u20ac\U0001D11E").c_str(), nullptr));
-    EXPECT_NE(GetFileAttributesW(inFolder(u"new \u00e4\u20ac\U0001D11E").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    ASSERT_TRUE(CreateDirectoryW(windows_path(u"new \u00e4\u20ac\U0001D11E").c_str(), nullptr));
+    EXPECT_NE(GetFileAttributesW(windows_path(u"new \u00e4\u20ac\U0001D11E").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
 TEST_F(Directory, CreateFailsAsWindowsDoes) {
-    makeFolder(u"folder");
-    writeFile(u"file", "bytes");
+    make_folder(std_path(u"folder"));
+    write_file(std_path(u"file"), "bytes");
     struct Case {
         std::u16string_view name;
         DWORD error;
@@ -29,21 +31,21 @@ TEST_F(Directory, CreateFailsAsWindowsDoes) {
     };
     for (const Case& c : cases) {
         SetLastError(0);
-        EXPECT_FALSE(CreateDirectoryW(inFolder(c.name).c_str(), nullptr));
+        EXPECT_FALSE(CreateDirectoryW(windows_path(c.name).c_str(), nullptr));
         EXPECT_EQ(GetLastError(), c.error) << std::string(c.name.begin(), c.name.end());
     }
 }
 
 TEST_F(Directory, RemovesAnEmptyFolder) {
-    makeFolder(u"empty");
-    ASSERT_TRUE(RemoveDirectoryW(inFolder(u"empty").c_str()));
-    EXPECT_FALSE(exists(u"empty"));
+    make_folder(std_path(u"empty"));
+    ASSERT_TRUE(RemoveDirectoryW(windows_path(u"empty").c_str()));
+    EXPECT_FALSE(entry_exists(std_path(u"empty")));
 }
 
 TEST_F(Directory, RemoveFailsAsWindowsDoes) {
-    makeFolder(u"full");
-    writeFile(u"full/file", "bytes");
-    writeFile(u"file", "bytes");
+    make_folder(std_path(u"full"));
+    write_file(std_path(u"full/file"), "bytes");
+    write_file(std_path(u"file"), "bytes");
     struct Case {
         std::u16string_view name;
         DWORD error;
@@ -56,23 +58,23 @@ TEST_F(Directory, RemoveFailsAsWindowsDoes) {
     };
     for (const Case& c : cases) {
         SetLastError(0);
-        EXPECT_FALSE(RemoveDirectoryW(inFolder(c.name).c_str()));
+        EXPECT_FALSE(RemoveDirectoryW(windows_path(c.name).c_str()));
         EXPECT_EQ(GetLastError(), c.error) << std::string(c.name.begin(), c.name.end());
     }
-    EXPECT_EQ(readFile(u"full/file"), "bytes");
-    EXPECT_EQ(readFile(u"file"), "bytes");
+    EXPECT_EQ(read_file(std_path(u"full/file")), "bytes");
+    EXPECT_EQ(read_file(std_path(u"file")), "bytes");
 }
 
 TEST_F(Directory, DeletesAFile) {
-    writeFile(u"\u00e4\u20ac\U0001D11E", "bytes");
-    ASSERT_TRUE(DeleteFileW(inFolder(u"\u00e4\u20ac\U0001D11E").c_str()));
-    EXPECT_FALSE(exists(u"\u00e4\u20ac\U0001D11E"));
+    write_file(std_path(u"\u00e4\u20ac\U0001D11E"), "bytes");
+    ASSERT_TRUE(DeleteFileW(windows_path(u"\u00e4\u20ac\U0001D11E").c_str()));
+    EXPECT_FALSE(entry_exists(std_path(u"\u00e4\u20ac\U0001D11E")));
 }
 
 TEST_F(Directory, DeleteFailsAsWindowsDoes) {
-    makeFolder(u"folder");
-    writeFile(u"read-only", "bytes");
-    makeReadOnly(u"read-only");
+    make_folder(std_path(u"folder"));
+    write_file(std_path(u"read-only"), "bytes");
+    make_read_only(std_path(u"read-only"));
     struct Case {
         std::u16string_view name;
         DWORD error;
@@ -85,11 +87,11 @@ TEST_F(Directory, DeleteFailsAsWindowsDoes) {
     };
     for (const Case& c : cases) {
         SetLastError(0);
-        EXPECT_FALSE(DeleteFileW(inFolder(c.name).c_str()));
+        EXPECT_FALSE(DeleteFileW(windows_path(c.name).c_str()));
         EXPECT_EQ(GetLastError(), c.error) << std::string(c.name.begin(), c.name.end());
     }
-    EXPECT_TRUE(exists(u"folder"));
-    EXPECT_EQ(readFile(u"read-only"), "bytes");
+    EXPECT_TRUE(entry_exists(std_path(u"folder")));
+    EXPECT_EQ(read_file(std_path(u"read-only")), "bytes");
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 
 namespace win32::posix {
 namespace {
+
+using namespace veltrane::testing;
 
 TEST(ErrorMapping, ErrnoBecomesTheWindowsError) {
     struct Case {
@@ -40,11 +42,11 @@ TEST(ErrorMapping, ErrnoBecomesTheWindowsError) {
     for (const Case& c : cases) EXPECT_EQ(windowsErrorFromErrno(c.posix), c.windows) << c.posix;
 }
 
-class ErrorMappingOfMissingNames : public win32::testing::TempFolderTest {};
+class ErrorMappingOfMissingNames : public TempFolder {};
 
 TEST_F(ErrorMappingOfMissingNames, TellsAMissingNameFromAMissingFolder) {
-    const std::string folder = folder_.string();
-    writeFile(u"file", "x");
+    const std::string folder = std_path().string();
+    write_file(std_path(u"file"), "x");
     EXPECT_EQ(windowsErrorFromErrno(ENOENT, folder + "/missing"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(windowsErrorFromErrno(ENOENT, folder + "/missing/"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(windowsErrorFromErrno(ENOENT, folder + "/missing/name"), ERROR_PATH_NOT_FOUND);

@@ -3,24 +3,26 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 
 namespace win32 {
 namespace {
 
-class FileAttributes : public testing::TempFolderTest {};
+using namespace veltrane::testing;
+
+class FileAttributes : public TempFolder {};
 
 std::uint64_t ticks(const FILETIME& time) {
     return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
 TEST_F(FileAttributes, TellFoldersFromFilesAndReadOnlyFromWritable) {
-    makeFolder(u"folder");
-    writeFile(u"file", "bytes");
-    writeFile(u"read-only \u00e4\u20ac\U0001D11E", "bytes");
-    makeReadOnly(u"read-only \u00e4\u20ac\U0001D11E");
+    make_folder(std_path(u"folder"));
+    write_file(std_path(u"file"), "bytes");
+    write_file(std_path(u"read-only \u00e4\u20ac\U0001D11E"), "bytes");
+    make_read_only(std_path(u"read-only \u00e4\u20ac\U0001D11E"));
     struct Case {
         std::u16string_view name;
         bool folder;
@@ -32,7 +34,7 @@ TEST_F(FileAttributes, TellFoldersFromFilesAndReadOnlyFromWritable) {
         {u"read-only \u00e4\u20ac\U0001D11E", false, true},
     };
     for (const Case& c : cases) {
-        const DWORD attributes = GetFileAttributesW(inFolder(c.name).c_str());
+        const DWORD attributes = GetFileAttributesW(windows_path(c.name).c_str());
         ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, c.folder) << std::hex << attributes;
         EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, c.readOnly) << std::hex << attributes;
@@ -41,7 +43,7 @@ TEST_F(FileAttributes, TellFoldersFromFilesAndReadOnlyFromWritable) {
 }
 
 TEST_F(FileAttributes, MissingNamesTellTheMissingPart) {
-    writeFile(u"file", "bytes");
+    write_file(std_path(u"file"), "bytes");
     struct Case {
         std::u16string_view name;
         DWORD error;
@@ -53,21 +55,21 @@ TEST_F(FileAttributes, MissingNamesTellTheMissingPart) {
     };
     for (const Case& c : cases) {
         SetLastError(0);
-        EXPECT_EQ(GetFileAttributesW(inFolder(c.name).c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesW(windows_path(c.name).c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(GetLastError(), c.error) << std::string(c.name.begin(), c.name.end());
         WIN32_FILE_ATTRIBUTE_DATA data{};
         SetLastError(0);
-        EXPECT_FALSE(GetFileAttributesExW(inFolder(c.name).c_str(), GetFileExInfoStandard, &data));
+        EXPECT_FALSE(GetFileAttributesExW(windows_path(c.name).c_str(), GetFileExInfoStandard, &data));
         EXPECT_EQ(GetLastError(), c.error) << std::string(c.name.begin(), c.name.end());
     }
 }
 
 TEST_F(FileAttributes, ExtendedDataHasSizesAndTheLastWriteTime) {
-    writeFile(u"file", "12345");
-    makeFolder(u"folder");
+    write_file(std_path(u"file"), "12345");
+    make_folder(std_path(u"folder"));
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    ASSERT_TRUE(GetFileAttributesExW(inFolder(u"file").c_str(), GetFileExInfoStandard, &data));
-    EXPECT_EQ(data.dwFileAttributes, GetFileAttributesW(inFolder(u"file").c_str()));
+    ASSERT_TRUE(GetFileAttributesExW(windows_path(u"file").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes, GetFileAttributesW(windows_path(u"file").c_str()));
     EXPECT_EQ(data.nFileSizeHigh, 0u);
     EXPECT_EQ(data.nFileSizeLow, 5u);
     // 100-ns ticks since 1601: the file was written within the last minutes.
@@ -79,24 +81,24 @@ TEST_F(FileAttributes, ExtendedDataHasSizesAndTheLastWriteTime) {
     EXPECT_LT(written, nowTicks + 600u * 10000000u);
     EXPECT_GT(written, nowTicks - 600u * 10000000u);
 
-    ASSERT_TRUE(GetFileAttributesExW(inFolder(u"folder").c_str(), GetFileExInfoStandard, &data));
+    ASSERT_TRUE(GetFileAttributesExW(windows_path(u"folder").c_str(), GetFileExInfoStandard, &data));
     EXPECT_NE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_EQ(data.nFileSizeLow, 0u);
 }
 
 TEST_F(FileAttributes, SizesBeyondFourGigabytesUseTheHighPart) {
-    writeFile(u"large", "");
-    std::filesystem::resize_file(folder_ / u"large", 5'000'000'000);
+    write_file(std_path(u"large"), "");
+    std::filesystem::resize_file(std_path(u"large"), 5'000'000'000);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    ASSERT_TRUE(GetFileAttributesExW(inFolder(u"large").c_str(), GetFileExInfoStandard, &data));
+    ASSERT_TRUE(GetFileAttributesExW(windows_path(u"large").c_str(), GetFileExInfoStandard, &data));
     EXPECT_EQ(data.nFileSizeHigh, 1u);
     EXPECT_EQ(data.nFileSizeLow, static_cast<DWORD>(5'000'000'000 - (1ull << 32)));
 }
 
 TEST_F(FileAttributes, ExtendedDataHasOneLevel) {
-    writeFile(u"file", "bytes");
+    write_file(std_path(u"file"), "bytes");
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    EXPECT_FALSE(GetFileAttributesExW(inFolder(u"file").c_str(), static_cast<GET_FILEEX_INFO_LEVELS>(1), &data));
+    EXPECT_FALSE(GetFileAttributesExW(windows_path(u"file").c_str(), static_cast<GET_FILEEX_INFO_LEVELS>(1), &data));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 

@@ -4,20 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/files.h"
 
 namespace win32 {
 namespace {
 
-class FileTime : public testing::TempFolderTest {};
+using namespace veltrane::testing;
+
+class FileTime : public TempFolder {};
 
 std::uint64_t ticks(const FILETIME& time) {
     return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
 TEST_F(FileTime, CountsHundredNanosecondTicksSince1601) {
-    writeFile(u"file", "");
+    write_file(std_path(u"file"), "");
     struct Case {
         struct timespec time;
         std::uint64_t ticks;
@@ -30,9 +32,9 @@ TEST_F(FileTime, CountsHundredNanosecondTicksSince1601) {
     };
     for (const Case& c : cases) {
         const struct timespec times[2] = {c.time, c.time};
-        ASSERT_EQ(::utimensat(AT_FDCWD, (folder_ / "file").c_str(), times, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, std_path(u"file").c_str(), times, 0), 0);
         WIN32_FILE_ATTRIBUTE_DATA data{};
-        ASSERT_TRUE(GetFileAttributesExW(inFolder(u"file").c_str(), GetFileExInfoStandard, &data));
+        ASSERT_TRUE(GetFileAttributesExW(windows_path(u"file").c_str(), GetFileExInfoStandard, &data));
         EXPECT_EQ(ticks(data.ftLastWriteTime), c.ticks) << c.time.tv_sec;
         EXPECT_EQ(ticks(data.ftLastAccessTime), c.ticks) << c.time.tv_sec;
     }

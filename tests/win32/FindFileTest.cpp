@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 
 namespace win32 {
 namespace {
 
-class FindFile : public testing::TempFolderTest {
+using namespace veltrane::testing;
+
+class FindFile : public TempFolder {
 protected:
     // Every entry the search for pattern returns, by name, after the end was reached.
     std::map<std::u16string, WIN32_FIND_DATAW> list(const std::u16string& pattern) {
@@ -31,10 +33,10 @@ protected:
 };
 
 TEST_F(FindFile, ListsEveryEntryWithDotAndDotDot) {
-    writeFile(u"a.txt", "abc");
-    writeFile(u"\u00e4\u20ac\U0001D11E", "");
-    makeFolder(u"sub");
-    const auto entries = list(inFolder(u"*"));
+    write_file(std_path(u"a.txt"), "abc");
+    write_file(std_path(u"\u00e4\u20ac\U0001D11E"), "");
+    make_folder(std_path(u"sub"));
+    const auto entries = list(windows_path(u"*"));
     ASSERT_EQ(entries.size(), 5u);
     for (const auto* name : {u".", u"..", u"a.txt", u"\u00e4\u20ac\U0001D11E", u"sub"})
         EXPECT_EQ(entries.count(name), 1u) << std::u16string(name).size();
@@ -46,24 +48,24 @@ TEST_F(FindFile, ListsEveryEntryWithDotAndDotDot) {
     EXPECT_EQ(file.nFileSizeHigh, 0u);
 
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    ASSERT_TRUE(GetFileAttributesExW(inFolder(u"a.txt").c_str(), GetFileExInfoStandard, &data));
+    ASSERT_TRUE(GetFileAttributesExW(windows_path(u"a.txt").c_str(), GetFileExInfoStandard, &data));
     EXPECT_EQ(file.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwLowDateTime);
     EXPECT_EQ(file.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwHighDateTime);
     EXPECT_EQ(file.dwFileAttributes, data.dwFileAttributes);
 }
 
 TEST_F(FindFile, AnEmptyFolderHasDotAndDotDot) {
-    makeFolder(u"empty");
-    const auto entries = list(inFolder(u"empty/*"));
+    make_folder(std_path(u"empty"));
+    const auto entries = list(windows_path(u"empty/*"));
     EXPECT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries.count(u"."), 1u);
     EXPECT_EQ(entries.count(u".."), 1u);
 }
 
 TEST_F(FindFile, AcceptsTheForwardSlash) {
-    makeFolder(u"folder");
-    writeFile(u"folder/file", "");
-    std::u16string pattern = inFolder(u"folder");
+    make_folder(std_path(u"folder"));
+    write_file(std_path(u"folder/file"), "");
+    std::u16string pattern = windows_path(u"folder");
     pattern += u"/*";
     EXPECT_EQ(list(pattern).count(u"file"), 1u);
 }
@@ -72,15 +74,15 @@ TEST_F(FindFile, AMissingFolderIsAMissingPath) {
     for (const auto* name : {u"missing/*", u"missing/deeper/*"}) {
         WIN32_FIND_DATAW data{};
         SetLastError(0);
-        EXPECT_EQ(FindFirstFileW(inFolder(name).c_str(), &data), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(FindFirstFileW(windows_path(name).c_str(), &data), INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     }
 }
 
 TEST_F(FindFile, AFileIsNoFolderToSearch) {
-    writeFile(u"file", "");
+    write_file(std_path(u"file"), "");
     WIN32_FIND_DATAW data{};
-    EXPECT_EQ(FindFirstFileW(inFolder(u"file/*").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FindFirstFileW(windows_path(u"file/*").c_str(), &data), INVALID_HANDLE_VALUE);
     EXPECT_NE(GetLastError(), ERROR_SUCCESS);
 }
 

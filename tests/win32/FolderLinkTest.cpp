@@ -8,30 +8,32 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 
 namespace win32 {
 namespace {
 
-class FolderLink : public testing::TempFolderTest {
+using namespace veltrane::testing;
+
+class FolderLink : public TempFolder {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
+        TempFolder::SetUp();
         if (const char* prepared = std::getenv("VELTRANE_TEST_LINKS")) {
             links_ = std::filesystem::u8path(prepared);
         } else {
-            links_ = folder_;
-            makeFolder(u"folder");
-            writeFile(u"folder/file", "bytes");
+            links_ = std_path();
+            make_folder(std_path(u"folder"));
+            write_file(std_path(u"folder/file"), "bytes");
             std::error_code error;
-            std::filesystem::create_directory_symlink("folder", folder_ / "folder-link", error);
-            if (error || !std::filesystem::is_symlink(folder_ / "folder-link")) GTEST_SKIP() << "no links here";
+            std::filesystem::create_directory_symlink("folder", std_path(u"folder-link"), error);
+            if (error || !std::filesystem::is_symlink(std_path(u"folder-link"))) GTEST_SKIP() << "no links here";
         }
     }
 
-    std::u16string inLinks(std::u16string_view name) const { return windowsText(links_ / name); }
+    std::u16string inLinks(std::u16string_view name) const { return windows_text(links_ / name); }
 
     std::filesystem::path links_;
 };

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 
 namespace win32 {
 namespace {
+
+using namespace veltrane::testing;
 
 std::u16string fullPath(const std::u16string& path) {
     char16_t buffer[MAX_PATH];
@@ -38,19 +40,19 @@ TEST(FullPath, IsLexical) {
     for (const Case& c : cases) EXPECT_EQ(fullPath(std::u16string(c.text)), c.full);
 }
 
-class FullPathFromCurrentDirectory : public testing::TempFolderTest {
+class FullPathFromCurrentDirectory : public TempFolder {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
+        TempFolder::SetUp();
         original_.resize(GetCurrentDirectoryW(0, nullptr));
         original_.resize(GetCurrentDirectoryW(static_cast<DWORD>(original_.size()), original_.data()));
-        makeFolder(u"folder");
-        ASSERT_TRUE(SetCurrentDirectoryW(inFolder(u"folder").c_str()));
-        current_ = fullPath(inFolder(u"folder"));
+        make_folder(std_path(u"folder"));
+        ASSERT_TRUE(SetCurrentDirectoryW(windows_path(u"folder").c_str()));
+        current_ = fullPath(windows_path(u"folder"));
     }
     void TearDown() override {
         EXPECT_TRUE(SetCurrentDirectoryW(original_.c_str()));
-        TempFolderTest::TearDown();
+        TempFolder::TearDown();
     }
 
     std::u16string original_;
@@ -67,7 +69,7 @@ TEST_F(FullPathFromCurrentDirectory, CompletesRelativeText) {
         {u"x", current_ + u"\\x"},
         {u"a\\..\\x\\", current_ + u"\\x\\"},
         {u".", current_},
-        {u"..", fullPath(folder())},
+        {u"..", fullPath(windows_path())},
         {drive + u"x", current_ + u"\\x"},
         {u"\\a\\b", drive + u"\\a\\b"},
     };

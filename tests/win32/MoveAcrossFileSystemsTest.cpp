@@ -9,29 +9,31 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 
 namespace win32 {
 namespace {
 
-class MoveAcrossFileSystems : public testing::TempFolderTest {
+using namespace veltrane::testing;
+
+class MoveAcrossFileSystems : public TempFolder {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
+        TempFolder::SetUp();
         struct stat here {}, there {};
-        if (::stat("/dev/shm", &there) != 0 || ::stat(folder_.c_str(), &here) != 0 || here.st_dev == there.st_dev)
+        if (::stat("/dev/shm", &there) != 0 || ::stat(std_path().c_str(), &here) != 0 || here.st_dev == there.st_dev)
             GTEST_SKIP() << "/dev/shm is on the temp folder's file system";
-        other_ = std::filesystem::path("/dev/shm") / folder_.filename();
+        other_ = std::filesystem::path("/dev/shm") / std_path().filename();
         ASSERT_TRUE(std::filesystem::create_directory(other_));
     }
     void TearDown() override {
         if (!other_.empty()) std::filesystem::remove_all(other_);
-        TempFolderTest::TearDown();
+        TempFolder::TearDown();
     }
 
-    std::u16string onOther(std::u16string_view name) const { return windowsText(other_ / name); }
+    std::u16string onOther(std::u16string_view name) const { return windows_text(other_ / name); }
     bool leftTemporaryFiles() const {
         for (const auto& entry : std::filesystem::directory_iterator(other_)) {
             if (entry.path().filename().string().rfind(".moving-", 0) == 0) return true;
@@ -43,23 +45,23 @@ protected:
 };
 
 TEST_F(MoveAcrossFileSystems, FailsUnlessCopyingIsAllowed) {
-    writeFile(u"file", "bytes");
-    EXPECT_FALSE(MoveFileExW(inFolder(u"file").c_str(), onOther(u"file").c_str(), MOVEFILE_REPLACE_EXISTING));
+    write_file(std_path(u"file"), "bytes");
+    EXPECT_FALSE(MoveFileExW(windows_path(u"file").c_str(), onOther(u"file").c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(GetLastError(), ERROR_NOT_SAME_DEVICE);
-    EXPECT_EQ(readFile(u"file"), "bytes");
+    EXPECT_EQ(read_file(std_path(u"file")), "bytes");
     EXPECT_FALSE(std::filesystem::exists(other_ / "file"));
 }
 
 TEST_F(MoveAcrossFileSystems, CopiesBytesPermissionsAndTimeThenDeletesTheSource) {
     std::string bytes;
     for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);
-    writeFile(u"\u00e4\u20ac\U0001D11E", bytes);
-    const std::filesystem::path source = folder_ / u"\u00e4\u20ac\U0001D11E";
+    write_file(std_path(u"\u00e4\u20ac\U0001D11E"), bytes);
+    const std::filesystem::path source = std_path(u"\u00e4\u20ac\U0001D11E");
     std::filesystem::permissions(source, std::filesystem::perms(0640));
     const struct timespec times[2] = {{1000000000, 0}, {1234567890, 123456700}};
     ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
 
-    ASSERT_TRUE(MoveFileExW(inFolder(u"\u00e4\u20ac\U0001D11E").c_str(), onOther(u"moved").c_str(),
+    ASSERT_TRUE(MoveFileExW(windows_path(u"\u00e4\u20ac\U0001D11E").c_str(), onOther(u"moved").c_str(),
                             MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH));
     EXPECT_FALSE(std::filesystem::exists(source));
     struct stat moved {};
@@ -73,35 +75,35 @@ TEST_F(MoveAcrossFileSystems, CopiesBytesPermissionsAndTimeThenDeletesTheSource)
 }
 
 TEST_F(MoveAcrossFileSystems, ReplacesOnlyWhenAsked) {
-    writeFile(u"file", "new");
+    write_file(std_path(u"file"), "new");
     const std::filesystem::path target = other_ / "target";
     {
         std::ofstream(target) << "old";
     }
-    EXPECT_FALSE(MoveFileExW(inFolder(u"file").c_str(), onOther(u"target").c_str(), MOVEFILE_COPY_ALLOWED));
+    EXPECT_FALSE(MoveFileExW(windows_path(u"file").c_str(), onOther(u"target").c_str(), MOVEFILE_COPY_ALLOWED));
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    EXPECT_EQ(readFile(u"file"), "new");
+    EXPECT_EQ(read_file(std_path(u"file")), "new");
     EXPECT_FALSE(leftTemporaryFiles());
 
-    ASSERT_TRUE(MoveFileExW(inFolder(u"file").c_str(), onOther(u"target").c_str(),
+    ASSERT_TRUE(MoveFileExW(windows_path(u"file").c_str(), onOther(u"target").c_str(),
                             MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
-    EXPECT_FALSE(exists(u"file"));
+    EXPECT_FALSE(entry_exists(std_path(u"file")));
 }
 
 TEST_F(MoveAcrossFileSystems, AFolderStaysOnItsFileSystem) {
-    makeFolder(u"folder");
-    EXPECT_FALSE(MoveFileExW(inFolder(u"folder").c_str(), onOther(u"folder").c_str(), MOVEFILE_COPY_ALLOWED));
+    make_folder(std_path(u"folder"));
+    EXPECT_FALSE(MoveFileExW(windows_path(u"folder").c_str(), onOther(u"folder").c_str(), MOVEFILE_COPY_ALLOWED));
     EXPECT_EQ(GetLastError(), ERROR_NOT_SAME_DEVICE);
-    EXPECT_TRUE(exists(u"folder"));
+    EXPECT_TRUE(entry_exists(std_path(u"folder")));
 }
 
 TEST_F(MoveAcrossFileSystems, AMissingTargetFolderIsAMissingPath) {
-    writeFile(u"file", "bytes");
-    EXPECT_FALSE(MoveFileExW(inFolder(u"file").c_str(), onOther(u"missing/file").c_str(), MOVEFILE_COPY_ALLOWED));
+    write_file(std_path(u"file"), "bytes");
+    EXPECT_FALSE(MoveFileExW(windows_path(u"file").c_str(), onOther(u"missing/file").c_str(), MOVEFILE_COPY_ALLOWED));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-    EXPECT_EQ(readFile(u"file"), "bytes");
+    EXPECT_EQ(read_file(std_path(u"file")), "bytes");
 }
 
 }  // namespace

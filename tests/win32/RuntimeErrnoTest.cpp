@@ -9,17 +9,19 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/runtime.h"
 
 namespace win32 {
 namespace {
 
-class RuntimeErrno : public testing::TempFolderTest {};
+using namespace veltrane::testing;
+
+class RuntimeErrno : public TempFolder {};
 
 TEST_F(RuntimeErrno, UsesTheWindowsNumbering) {
-    makeFolder(u"folder");
-    ASSERT_EQ(::symlink("loop", (folder_ / "loop").c_str()), 0);
+    make_folder(std_path(u"folder"));
+    ASSERT_EQ(::symlink("loop", std_path(u"loop").c_str()), 0);
     struct Case {
         std::u16string name;
         std::u16string_view mode;
@@ -33,7 +35,7 @@ TEST_F(RuntimeErrno, UsesTheWindowsNumbering) {
     };
     for (const Case& c : cases) {
         errno = 0;
-        EXPECT_EQ(_wfopen(inFolder(c.name).c_str(), std::u16string(c.mode).c_str()), nullptr);
+        EXPECT_EQ(_wfopen(windows_path(c.name).c_str(), std::u16string(c.mode).c_str()), nullptr);
         EXPECT_EQ(errno, c.error) << c.name.size();
     }
     errno = 0;
@@ -44,12 +46,12 @@ TEST_F(RuntimeErrno, UsesTheWindowsNumbering) {
 TEST_F(RuntimeErrno, StandardErrorGetsUtf8AtOnce) {
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
-    const int file = ::open((folder_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int file = ::open(std_path(u"stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(file, 0);
     ::dup2(file, STDERR_FILENO);
     writeStandardErrorW(u"Symlink?: \u00e4\u20ac\U0001D11E\n");
     // Read before restoring: the text must already be out of the stream's buffer.
-    const std::string written = readFile(u"stderr");
+    const std::string written = read_file(std_path(u"stderr"));
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     ::close(file);

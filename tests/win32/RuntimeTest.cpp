@@ -2,27 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/runtime.h"
 
 namespace win32 {
 namespace {
 
-class Runtime : public testing::TempFolderTest {};
+using namespace veltrane::testing;
+
+class Runtime : public TempFolder {};
 
 TEST_F(Runtime, WritesAndReadsAFile) {
-    const std::u16string name = inFolder(u"\u00e4\u20ac\U0001D11E.bin");
+    const std::u16string name = windows_path(u"\u00e4\u20ac\U0001D11E.bin");
     std::FILE* out = _wfopen(name.c_str(), u"wb");
     ASSERT_NE(out, nullptr) << errno;
     EXPECT_EQ(win32::fwrite("line\n\0x", 1, 7, out), 7u);
     EXPECT_EQ(win32::fclose(out), 0);
-    EXPECT_EQ(readFile(u"\u00e4\u20ac\U0001D11E.bin"), std::string("line\n\0x", 7));
+    EXPECT_EQ(read_file(std_path(u"\u00e4\u20ac\U0001D11E.bin")), std::string("line\n\0x", 7));
 
     std::FILE* update = _wfopen(name.c_str(), u"r+b");
     ASSERT_NE(update, nullptr) << errno;
     EXPECT_EQ(win32::fwrite("L", 1, 1, update), 1u);
     EXPECT_EQ(win32::fclose(update), 0);
-    EXPECT_EQ(readFile(u"\u00e4\u20ac\U0001D11E.bin"), std::string("Line\n\0x", 7));
+    EXPECT_EQ(read_file(std_path(u"\u00e4\u20ac\U0001D11E.bin")), std::string("Line\n\0x", 7));
 
     std::FILE* append = _wfopen(name.c_str(), u"ab");
     ASSERT_NE(append, nullptr) << errno;
@@ -38,7 +40,7 @@ TEST_F(Runtime, WritesAndReadsAFile) {
 }
 
 TEST_F(Runtime, OpenFailuresSetTheRuntimesErrno) {
-    writeFile(u"file", "bytes");
+    write_file(std_path(u"file"), "bytes");
     struct Case {
         std::u16string_view name;
         std::u16string_view mode;
@@ -54,14 +56,14 @@ TEST_F(Runtime, OpenFailuresSetTheRuntimesErrno) {
     };
     for (const Case& c : cases) {
         errno = 0;
-        EXPECT_EQ(_wfopen(inFolder(c.name).c_str(), std::u16string(c.mode).c_str()), nullptr);
+        EXPECT_EQ(_wfopen(windows_path(c.name).c_str(), std::u16string(c.mode).c_str()), nullptr);
         EXPECT_EQ(errno, c.error) << std::string(c.name.begin(), c.name.end());
     }
 }
 
 TEST_F(Runtime, AFailedWriteSetsTheRuntimesErrno) {
-    writeFile(u"file", "bytes");
-    std::FILE* in = _wfopen(inFolder(u"file").c_str(), u"rb");
+    write_file(std_path(u"file"), "bytes");
+    std::FILE* in = _wfopen(windows_path(u"file").c_str(), u"rb");
     ASSERT_NE(in, nullptr);
     errno = 0;
     EXPECT_EQ(win32::fwrite("x", 1, 1, in), 0u);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/handles.h"
@@ -16,15 +16,17 @@
 namespace win32 {
 namespace {
 
+using namespace veltrane::testing;
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-class SymbolicLink : public testing::TempFolderTest {
+class SymbolicLink : public TempFolder {
 protected:
     void link(const std::string& target, std::u16string_view name) const {
-        ASSERT_EQ(::symlink(target.c_str(), (folder_ / name).c_str()), 0) << target;
+        ASSERT_EQ(::symlink(target.c_str(), std_path(name).c_str()), 0) << target;
     }
     HANDLE openLink(std::u16string_view name, DWORD flags) const {
-        return CreateFileW(inFolder(name).c_str(), FILE_READ_EA, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+        return CreateFileW(windows_path(name).c_str(), FILE_READ_EA, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     }
     // The reparse data of the link itself, or empty with the last error set.
     std::vector<unsigned char> reparseData(std::u16string_view name, DWORD size = MAXIMUM_REPARSE_DATA_BUFFER_SIZE) const {
@@ -111,7 +113,7 @@ TEST_F(SymbolicLink, ABufferTooSmallGetsWhatFits) {
 }
 
 TEST_F(SymbolicLink, AHandleThatFollowedTheLinkHasNoReparseData) {
-    writeFile(u"file", "123");
+    write_file(std_path(u"file"), "123");
     link("file", u"link");
     const HANDLE handle = openLink(u"link", FILE_FLAG_BACKUP_SEMANTICS);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
@@ -135,9 +137,9 @@ TEST_F(SymbolicLink, ADanglingLinkOpensOnlyItself) {
 }
 
 TEST_F(SymbolicLink, AttributesOfTheLinkItself) {
-    makeFolder(u"folder");
-    writeFile(u"file", "123");
-    makeReadOnly(u"file");
+    make_folder(std_path(u"folder"));
+    write_file(std_path(u"file"), "123");
+    make_read_only(std_path(u"file"));
     link("folder", u"folder link");
     link("file", u"file link");
     link("missing", u"dangling");
@@ -147,15 +149,15 @@ TEST_F(SymbolicLink, AttributesOfTheLinkItself) {
         {u"dangling", FILE_ATTRIBUTE_REPARSE_POINT},
     };
     for (const auto& [name, attributes] : expected) {
-        EXPECT_EQ(GetFileAttributesW(inFolder(name).c_str()), attributes);
+        EXPECT_EQ(GetFileAttributesW(windows_path(name).c_str()), attributes);
         WIN32_FILE_ATTRIBUTE_DATA data{};
-        ASSERT_TRUE(GetFileAttributesExW(inFolder(name).c_str(), GetFileExInfoStandard, &data));
+        ASSERT_TRUE(GetFileAttributesExW(windows_path(name).c_str(), GetFileExInfoStandard, &data));
         EXPECT_EQ(data.dwFileAttributes, attributes);
         EXPECT_EQ(data.nFileSizeLow, 0u);
     }
 
     WIN32_FIND_DATAW data{};
-    const HANDLE search = FindFirstFileW(inFolder(u"*").c_str(), &data);
+    const HANDLE search = FindFirstFileW(windows_path(u"*").c_str(), &data);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     std::map<std::u16string, WIN32_FIND_DATAW> found;
     do {
@@ -171,32 +173,32 @@ TEST_F(SymbolicLink, AttributesOfTheLinkItself) {
 }
 
 TEST_F(SymbolicLink, RemovingALinkLeavesItsTarget) {
-    makeFolder(u"folder");
-    writeFile(u"folder/file", "bytes");
-    writeFile(u"file", "bytes");
+    make_folder(std_path(u"folder"));
+    write_file(std_path(u"folder/file"), "bytes");
+    write_file(std_path(u"file"), "bytes");
     link("folder", u"folder link");
     link("file", u"file link");
     link("missing", u"dangling");
 
-    EXPECT_FALSE(DeleteFileW(inFolder(u"folder link").c_str()));
+    EXPECT_FALSE(DeleteFileW(windows_path(u"folder link").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_FALSE(RemoveDirectoryW(inFolder(u"file link").c_str()));
+    EXPECT_FALSE(RemoveDirectoryW(windows_path(u"file link").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 
-    EXPECT_TRUE(RemoveDirectoryW(inFolder(u"folder link").c_str()));
-    EXPECT_TRUE(DeleteFileW(inFolder(u"file link").c_str()));
-    EXPECT_TRUE(DeleteFileW(inFolder(u"dangling").c_str()));
-    for (const auto* name : {u"folder link", u"file link", u"dangling"}) EXPECT_FALSE(exists(name));
-    EXPECT_EQ(readFile(u"folder/file"), "bytes");
-    EXPECT_EQ(readFile(u"file"), "bytes");
+    EXPECT_TRUE(RemoveDirectoryW(windows_path(u"folder link").c_str()));
+    EXPECT_TRUE(DeleteFileW(windows_path(u"file link").c_str()));
+    EXPECT_TRUE(DeleteFileW(windows_path(u"dangling").c_str()));
+    for (const auto* name : {u"folder link", u"file link", u"dangling"}) EXPECT_FALSE(entry_exists(std_path(name)));
+    EXPECT_EQ(read_file(std_path(u"folder/file")), "bytes");
+    EXPECT_EQ(read_file(std_path(u"file")), "bytes");
 }
 
 TEST_F(SymbolicLink, MovingALinkMovesTheLink) {
-    writeFile(u"file", "bytes");
+    write_file(std_path(u"file"), "bytes");
     link("file", u"link");
-    ASSERT_TRUE(MoveFileExW(inFolder(u"link").c_str(), inFolder(u"moved").c_str(), MOVEFILE_WRITE_THROUGH));
-    EXPECT_EQ(GetFileAttributesW(inFolder(u"moved").c_str()), FILE_ATTRIBUTE_REPARSE_POINT);
-    EXPECT_EQ(readFile(u"file"), "bytes");
+    ASSERT_TRUE(MoveFileExW(windows_path(u"link").c_str(), windows_path(u"moved").c_str(), MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(GetFileAttributesW(windows_path(u"moved").c_str()), FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(read_file(std_path(u"file")), "bytes");
 }
 
 }  // namespace

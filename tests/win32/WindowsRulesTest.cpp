@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/runtime.h"
@@ -13,52 +13,56 @@
 namespace win32 {
 namespace {
 
-class WindowsRules : public testing::TempFolderTest {};
+using namespace veltrane::testing;
+
+class WindowsRules : public TempFolder {};
 
 TEST_F(WindowsRules, MoveNeverReplacesAReadOnlyFileNorWithAFolder) {
-    writeFile(u"file", "new");
-    writeFile(u"read-only", "old");
-    makeReadOnly(u"read-only");
-    makeFolder(u"folder");
-    EXPECT_FALSE(MoveFileExW(inFolder(u"file").c_str(), inFolder(u"read-only").c_str(), MOVEFILE_REPLACE_EXISTING));
+    write_file(std_path(u"file"), "new");
+    write_file(std_path(u"read-only"), "old");
+    make_read_only(std_path(u"read-only"));
+    make_folder(std_path(u"folder"));
+    EXPECT_FALSE(
+        MoveFileExW(windows_path(u"file").c_str(), windows_path(u"read-only").c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(readFile(u"read-only"), "old");
-    EXPECT_FALSE(MoveFileExW(inFolder(u"folder").c_str(), inFolder(u"file").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(read_file(std_path(u"read-only")), "old");
+    EXPECT_FALSE(
+        MoveFileExW(windows_path(u"folder").c_str(), windows_path(u"file").c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(readFile(u"file"), "new");
+    EXPECT_EQ(read_file(std_path(u"file")), "new");
 }
 
 TEST_F(WindowsRules, SearchingAFileIsNoFolderSearch) {
-    writeFile(u"file", "");
+    write_file(std_path(u"file"), "");
     WIN32_FIND_DATAW data{};
-    EXPECT_EQ(FindFirstFileW(inFolder(u"file/*").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FindFirstFileW(windows_path(u"file/*").c_str(), &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 }
 
 TEST_F(WindowsRules, AttributesFollowTheOwnersWriteBit) {
-    writeFile(u"file", "");
-    writeFile(u"read-only", "");
-    makeReadOnly(u"read-only");
-    makeFolder(u"read-only folder");
-    makeReadOnly(u"read-only folder");
-    EXPECT_EQ(GetFileAttributesW(inFolder(u"file").c_str()), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(GetFileAttributesW(inFolder(u"read-only").c_str()), FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(GetFileAttributesW(inFolder(u"read-only folder").c_str()),
+    write_file(std_path(u"file"), "");
+    write_file(std_path(u"read-only"), "");
+    make_read_only(std_path(u"read-only"));
+    make_folder(std_path(u"read-only folder"));
+    make_read_only(std_path(u"read-only folder"));
+    EXPECT_EQ(GetFileAttributesW(windows_path(u"file").c_str()), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributesW(windows_path(u"read-only").c_str()), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributesW(windows_path(u"read-only folder").c_str()),
               FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY);
 }
 
 TEST_F(WindowsRules, ReadOnlyFilesRefuseEveryWriter) {
-    writeFile(u"read-only", "bytes");
-    makeReadOnly(u"read-only");
+    write_file(std_path(u"read-only"), "bytes");
+    make_read_only(std_path(u"read-only"));
     for (const auto* mode : {u"wb", u"r+b", u"ab"}) {
         errno = 0;
-        EXPECT_EQ(_wfopen(inFolder(u"read-only").c_str(), mode), nullptr);
+        EXPECT_EQ(_wfopen(windows_path(u"read-only").c_str(), mode), nullptr);
         EXPECT_EQ(errno, 13);
     }
-    std::FILE* in = _wfopen(inFolder(u"read-only").c_str(), u"rb");
+    std::FILE* in = _wfopen(windows_path(u"read-only").c_str(), u"rb");
     ASSERT_NE(in, nullptr);
     win32::fclose(in);
-    EXPECT_EQ(readFile(u"read-only"), "bytes");
+    EXPECT_EQ(read_file(std_path(u"read-only")), "bytes");
 }
 
 TEST_F(WindowsRules, OtherDrivesAndServersDoNotExist) {
@@ -74,13 +78,13 @@ TEST_F(WindowsRules, OtherDrivesAndServersDoNotExist) {
         SetLastError(0);
         EXPECT_EQ(GetFileAttributesW(std::u16string(c.path).c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(GetLastError(), c.error);
-        EXPECT_FALSE(MoveFileExW(inFolder(u"x").c_str(), std::u16string(c.path).c_str(), 0));
+        EXPECT_FALSE(MoveFileExW(windows_path(u"x").c_str(), std::u16string(c.path).c_str(), 0));
         EXPECT_EQ(GetLastError(), c.error);
     }
 }
 
 TEST_F(WindowsRules, OnlyTheProgramsWaysOfOpeningAreServed) {
-    writeFile(u"file", "");
+    write_file(std_path(u"file"), "");
     struct Case {
         DWORD access;
         DWORD disposition;
@@ -95,12 +99,12 @@ TEST_F(WindowsRules, OnlyTheProgramsWaysOfOpeningAreServed) {
     };
     for (const Case& c : cases) {
         SetLastError(0);
-        EXPECT_EQ(CreateFileW(inFolder(u"file").c_str(), c.access, 0, nullptr, c.disposition, c.flags, nullptr),
+        EXPECT_EQ(CreateFileW(windows_path(u"file").c_str(), c.access, 0, nullptr, c.disposition, c.flags, nullptr),
                   INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << std::hex << c.access << " " << c.flags;
     }
     WIN32_FIND_DATAW data{};
-    EXPECT_EQ(FindFirstFileW(inFolder(u"*.txt").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FindFirstFileW(windows_path(u"*.txt").c_str(), &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 

@@ -24,15 +24,17 @@
 namespace win32 {
 namespace {
 
+using namespace veltrane::testing;
+
 // Scripts write to "out" in their current directory, the test's folder.
 class CreateProcessPosixTest : public testing::CurrentFolderTest {
 protected:
     // A script in the folder, started with arguments; the result of CreateProcessW.
     BOOL startScript(const std::string& body, const std::u16string& arguments, BOOL inheritHandles,
                      PROCESS_INFORMATION& started) {
-        writeFile(u"script", "#!/bin/sh\n" + body);
-        std::filesystem::permissions(folder_ / "script", std::filesystem::perms::owner_all);
-        std::u16string commandLine = u"\"" + inFolder(u"script") + u"\" " + arguments;
+        write_file(std_path(u"script"), "#!/bin/sh\n" + body);
+        std::filesystem::permissions(std_path(u"script"), std::filesystem::perms::owner_all);
+        std::u16string commandLine = u"\"" + windows_path(u"script") + u"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         started = PROCESS_INFORMATION{};
@@ -48,14 +50,14 @@ protected:
         EXPECT_EQ(testing::waitForExit(started), 0u);
         EXPECT_TRUE(CloseHandle(started.hThread));
         EXPECT_TRUE(CloseHandle(started.hProcess));
-        return readFile(u"out");
+        return read_file(std_path(u"out"));
     }
 };
 
 TEST_F(CreateProcessPosixTest, FileWithoutExecutePermissionIsAccessDenied) {
-    writeFile(u"plain", "#!/bin/sh\n");
-    std::filesystem::permissions(folder_ / "plain", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    std::u16string commandLine = inFolder(u"plain");
+    write_file(std_path(u"plain"), "#!/bin/sh\n");
+    std::filesystem::permissions(std_path(u"plain"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::u16string commandLine = windows_path(u"plain");
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -67,7 +69,7 @@ TEST_F(CreateProcessPosixTest, FileWithoutExecutePermissionIsAccessDenied) {
 TEST_F(CreateProcessPosixTest, InheritsEnvironmentAndCurrentDirectory) {
     const testing::ScopedEnvironmentVariable variable("VELTRANE_TEST_VALUE", "a b\xc3\xa4");
     const std::string output = scriptOutput("printf '%s|%s' \"$VELTRANE_TEST_VALUE\" \"$(pwd -P)\" > out\n");
-    EXPECT_EQ(output, "a b\xc3\xa4|" + std::filesystem::canonical(folder_).string());
+    EXPECT_EQ(output, "a b\xc3\xa4|" + std::filesystem::canonical(std_path()).string());
 }
 
 // The script tells whether descriptor $1 is open in it.
@@ -154,7 +156,7 @@ TEST_F(CreateProcessPosixTest, ClosingTheHandleOfAnEndedChildReapsIt) {
 }
 
 TEST_F(CreateProcessPosixTest, UnsupportedRequestsFail) {
-    std::u16string commandLine = inFolder(u"x");
+    std::u16string commandLine = windows_path(u"x");
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};

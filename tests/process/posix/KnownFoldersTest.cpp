@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/process/posix/EnvironmentVariable.h"
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/shell.h"
 
 namespace win32 {
 namespace {
+
+using namespace veltrane::testing;
 
 struct Answer {
     HRESULT result;
@@ -28,15 +30,15 @@ Answer appData(int flags = 0) {
     return {result, std::u16string(path, std::find(std::begin(path), std::end(path), u'\0'))};
 }
 
-class KnownFoldersTest : public testing::TempFolderTest {
+class KnownFoldersTest : public TempFolder {
 protected:
-    static std::u16string windowsForm(const std::string& posixPath) { return u"Z:" + windowsText(posixPath); }
+    static std::u16string windowsForm(const std::string& posixPath) { return u"Z:" + windows_text(posixPath); }
 };
 
 TEST_F(KnownFoldersTest, AppDataIsTheHome) {
-    const std::string home = folder_.string() + "/home \xc3\xa4";
+    const std::string home = std_path().string() + "/home \xc3\xa4";
     std::filesystem::create_directory(home);
-    for (const std::string& variable : {home, folder_.string() + "//home \xc3\xa4//"}) {
+    for (const std::string& variable : {home, std_path().string() + "//home \xc3\xa4//"}) {
         const testing::ScopedEnvironmentVariable homeVariable("HOME", variable.c_str());
         const Answer answer = appData();
         EXPECT_EQ(answer.result, S_OK) << variable;
@@ -57,13 +59,13 @@ TEST_F(KnownFoldersTest, WithoutHomeThePasswordDatabaseHasIt) {
 }
 
 TEST_F(KnownFoldersTest, MissingHomeIsCreatedOnlyWhenAsked) {
-    const std::filesystem::path home = folder_ / "missing" / "home";
+    const std::filesystem::path home = std_path() / "missing" / "home";
     const testing::ScopedEnvironmentVariable homeVariable("HOME", home.c_str());
 
     const Answer missing = appData();
     EXPECT_EQ(missing.result, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(missing.path, u"");
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(std_path(u"missing")));
 
     const Answer created = appData(CSIDL_FLAG_CREATE);
     EXPECT_EQ(created.result, S_OK);
@@ -72,15 +74,15 @@ TEST_F(KnownFoldersTest, MissingHomeIsCreatedOnlyWhenAsked) {
 }
 
 TEST_F(KnownFoldersTest, UnusableHomeFailsWithAnEmptyPath) {
-    writeFile(u"file", "");
-    const std::string tooLong = folder_.string() + "/" + std::string(120, 'a') + "/" + std::string(140, 'b');
+    write_file(std_path(u"file"), "");
+    const std::string tooLong = std_path().string() + "/" + std::string(120, 'a') + "/" + std::string(140, 'b');
     struct Case {
         std::string home;
         HRESULT result;
     };
     const Case cases[] = {
         {tooLong, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)},
-        {(folder_ / "file").string(), HRESULT_FROM_WIN32(ERROR_DIRECTORY)},
+        {std_path(u"file").string(), HRESULT_FROM_WIN32(ERROR_DIRECTORY)},
         {"relative/home", E_FAIL},
     };
     for (const Case& c : cases) {
@@ -89,7 +91,7 @@ TEST_F(KnownFoldersTest, UnusableHomeFailsWithAnEmptyPath) {
         EXPECT_EQ(answer.result, c.result) << c.home;
         EXPECT_EQ(answer.path, u"") << c.home;
     }
-    EXPECT_FALSE(std::filesystem::exists(folder_ / std::string(120, 'a')));
+    EXPECT_FALSE(std::filesystem::exists(std_path(std::string(120, 'a'))));
 }
 
 TEST_F(KnownFoldersTest, OtherFoldersAreUnknown) {

@@ -19,13 +19,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/process/posix/EnvironmentVariable.h"
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
 #include "win32/sync.h"
 
 namespace win32 {
 namespace {
+
+using namespace veltrane::testing;
 
 constexpr const char* kName = "VeltraneLauncher";
 
@@ -110,18 +112,18 @@ char holdMutex() {
     return created.handle == nullptr ? 'f' : created.lastError == ERROR_SUCCESS ? 'n' : 'e';
 }
 
-class MutexPosixTest : public testing::TempFolderTest {
+class MutexPosixTest : public TempFolder {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
-        runtimeFolder_.emplace("XDG_RUNTIME_DIR", folder_.c_str());
+        TempFolder::SetUp();
+        runtimeFolder_.emplace("XDG_RUNTIME_DIR", std_path().c_str());
     }
     void TearDown() override {
         runtimeFolder_.reset();
-        TempFolderTest::TearDown();
+        TempFolder::TearDown();
     }
 
-    std::filesystem::path objectFolder() const { return folder_ / "veltrane-objects"; }
+    std::filesystem::path objectFolder() const { return std_path(u"veltrane-objects"); }
     std::filesystem::path objectFile() const { return objectFolder() / kName; }
 
     // The object file, made by creating the object once; nobody holds it afterwards.
@@ -148,8 +150,8 @@ TEST_F(MutexPosixTest, WithoutAUsableRuntimeFolderObjectsAreInTmp) {
     const std::string name = "process-tests-" + std::to_string(::getpid());
     const std::filesystem::path expected =
         std::filesystem::path("/tmp/veltrane-objects-" + std::to_string(::geteuid())) / name;
-    writeFile(u"file", "");
-    const std::string file = (folder_ / "file").string();
+    write_file(std_path(u"file"), "");
+    const std::string file = std_path(u"file").string();
     for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative", "/no/such/folder", file.c_str()}) {
         const testing::ScopedEnvironmentVariable variable("XDG_RUNTIME_DIR", runtime);
         const Created created = create(name.c_str());
@@ -161,7 +163,7 @@ TEST_F(MutexPosixTest, WithoutAUsableRuntimeFolderObjectsAreInTmp) {
 }
 
 TEST_F(MutexPosixTest, FolderOthersCouldUseIsRefused) {
-    const std::filesystem::path privateFolder = folder_ / "private";
+    const std::filesystem::path privateFolder = std_path(u"private");
     std::filesystem::create_directory(privateFolder);
     std::filesystem::permissions(privateFolder, std::filesystem::perms::owner_all);
     struct Case {
@@ -172,7 +174,7 @@ TEST_F(MutexPosixTest, FolderOthersCouldUseIsRefused) {
         {"readable by others", [&] { ::mkdir(objectFolder().c_str(), 0755); ::chmod(objectFolder().c_str(), 0755); }},
         {"writable by the group", [&] { ::mkdir(objectFolder().c_str(), 0700); ::chmod(objectFolder().c_str(), 0770); }},
         {"a link to a private folder", [&] { std::filesystem::create_directory_symlink(privateFolder, objectFolder()); }},
-        {"a dangling link", [&] { std::filesystem::create_directory_symlink(folder_ / "none", objectFolder()); }},
+        {"a dangling link", [&] { std::filesystem::create_directory_symlink(std_path(u"none"), objectFolder()); }},
         {"a file", [&] { std::ofstream(objectFolder()).put('x'); }},
     };
     for (const Case& c : cases) {

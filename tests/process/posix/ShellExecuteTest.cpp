@@ -14,29 +14,31 @@
 
 #include "common/Utf.h"
 #include "tests/process/posix/EnvironmentVariable.h"
-#include "tests/win32/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/shell.h"
 
 namespace win32 {
 namespace {
 
+using namespace veltrane::testing;
+
 std::uintptr_t value(HINSTANCE result) { return reinterpret_cast<std::uintptr_t>(result); }
 
-class ShellExecuteTest : public testing::TempFolderTest {
+class ShellExecuteTest : public TempFolder {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
+        TempFolder::SetUp();
         std::filesystem::create_directory(bin());
         path_.emplace("PATH", bin().c_str());
     }
     void TearDown() override {
         path_.reset();
-        TempFolderTest::TearDown();
+        TempFolder::TearDown();
     }
 
-    std::filesystem::path bin() const { return folder_ / "bin"; }
-    std::filesystem::path record() const { return folder_ / "opened"; }
+    std::filesystem::path bin() const { return std_path(u"bin"); }
+    std::filesystem::path record() const { return std_path(u"opened"); }
 
     void installXdgOpen(std::filesystem::perms permissions) const {
         std::ofstream(bin() / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record().string() << "'\n";
@@ -54,7 +56,7 @@ TEST_F(ShellExecuteTest, StartsXdgOpenWithTheAddressAsOneArgument) {
         int status = -1;
         ASSERT_GT(::waitpid(-1, &status, 0), 0);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(readFile(u"opened"), "1\n" + veltrane::to_utf8(address) + "\n");
+        EXPECT_EQ(read_file(std_path(u"opened")), "1\n" + veltrane::to_utf8(address) + "\n");
     }
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 }

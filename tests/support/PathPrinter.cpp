@@ -1,4 +1,4 @@
-#include "PathPrinter.h"
+#include "tests/support/PathPrinter.h"
 
 namespace veltrane::filesystem {
 

@@ -1,6 +1,8 @@
 // A fixture that gives each test a unique, empty folder in the system's temporary folder,
-// removed with everything in it afterwards. The test reaches it both as a std::filesystem
-// path, to set up and check files independently of the code under test, and as our path.
+// removed with everything in it afterwards. The test reaches the folder as a std::filesystem
+// path, to set up and check files independently of the code under test, as our path, and as
+// Windows text for the win32 calls. The helpers work through std::filesystem alone, so a
+// broken call under test cannot leave folders behind.
 #pragma once
 
 #include <filesystem>
@@ -9,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "PathPrinter.h"
 #include "filesystem/path.h"
+#include "tests/support/PathPrinter.h"
 
-namespace veltrane::filesystem::testing_support {
+namespace veltrane::testing {
 
 namespace stdfs = std::filesystem;
 
@@ -22,12 +24,22 @@ inline const std::string kEuro = "\xE2\x82\xAC";
 inline const std::string kClef = "\xF0\x9D\x84\x9E";
 
 // Our path for a std::filesystem path. A rooted POSIX path is on drive Z:.
-path to_path(const stdfs::path& p);
+filesystem::path to_path(const stdfs::path& p);
+
+// A std::filesystem path as Windows text: backslashes between names; a rooted POSIX path
+// stays rooted, on the current drive.
+std::u16string windows_text(const stdfs::path& p);
 
 // Writes bytes to a new or truncated file.
 void write_file(const stdfs::path& p, std::string_view bytes);
 // The whole content of a file.
 std::string read_file(const stdfs::path& p);
+// Makes the folder and the folders on the way to it.
+void make_folder(const stdfs::path& p);
+// Takes every write permission away.
+void make_read_only(const stdfs::path& p);
+// Whether there is an entry of that name, a dangling link included.
+bool entry_exists(const stdfs::path& p);
 
 // A drive letter with no drive behind it, as "X:".
 std::string missing_drive();
@@ -49,12 +61,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The folder, or a name inside it given in generic syntax (UTF-8).
-    stdfs::path std_path(std::string_view relative = {}) const;
-    path our_path(std::string_view relative = {}) const;
+    // The folder, or a name inside it in generic syntax ('/' between names), given in UTF-8
+    // or in UTF-16.
+    stdfs::path std_path(std::string_view name = {}) const;
+    stdfs::path std_path(std::u16string_view name) const;
+    filesystem::path our_path(std::string_view name = {}) const;
+    std::u16string windows_path(std::u16string_view name = {}) const;
 
 private:
     stdfs::path root_;
 };
 
-}  // namespace veltrane::filesystem::testing_support
+}  // namespace veltrane::testing
