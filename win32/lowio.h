@@ -12,12 +12,13 @@ constexpr int _O_EXCL = 0x0400;
 constexpr int _S_IWRITE = 0x0080;
 constexpr int _S_IREAD = 0x0100;
 
-// Opens fileName, a name in the system's narrow encoding as a plain main receives it, for
-// writing (_O_WRONLY, with _O_CREAT, _O_EXCL and _O_BINARY). A new file gets the permissions
-// of mode: on POSIX, _S_IREAD and _S_IWRITE are the owner's read and write bits and nobody
-// else gets any. Returns a descriptor, or -1 with errno set (EEXIST, the same number on every
-// build, when _O_EXCL finds the file there).
-int _open(const char* fileName, int flags, int mode);
+// errno after a failure uses the Windows runtime numbering, as the file streams' does.
+
+// Opens fileName for writing (_O_WRONLY, with _O_CREAT, _O_EXCL and _O_BINARY). A new file
+// gets the permissions of mode: on POSIX, _S_IREAD and _S_IWRITE are the owner's read and
+// write bits and nobody else gets any. Returns a descriptor, or -1 with errno set (EEXIST 17
+// when _O_EXCL finds the file there).
+int _wopen(const char16_t* fileName, int flags, int mode);
 // Returns the number of bytes written, or -1.
 int _write(int fd, const void* buffer, unsigned int count);
 int _close(int fd);

@@ -8,6 +8,9 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(empty "${WORK_DIR}/empty")
 file(WRITE "${empty}" "")
+# Wine decodes a program's arguments in the locale's character set, which must be UTF-8 for
+# names beyond ASCII to arrive whole.
+set(ENV{LC_ALL} C.UTF-8)
 
 # run(<name> [INPUT <file>] ARGS <argument>...): sets <name>_status, <name>_error (standard
 # error) and <name>_out (standard output, in hexadecimal); both are also kept in
@@ -122,6 +125,21 @@ expect_error(open_file "line 4: malformed")
 run(open_stdin INPUT "${log}" ARGS open --secret-key "${secret}")
 expect_status(open_stdin 1)
 expect_output(open_stdin "${opened}")
+
+# --- names beyond ASCII, and Windows path text on drive Z:, the POSIX root on both builds.
+set(named_log "${WORK_DIR}/log ä€𝄞.txt")
+file(COPY_FILE "${log}" "${named_log}")
+run(open_named ARGS open --secret-key "Z:${secret}" "${named_log}")
+expect_status(open_named 1)
+expect_output(open_named "${opened}")
+
+set(named_secret "${WORK_DIR}/key ä€𝄞.hex")
+run(keygen_named ARGS keygen --secret-key "${named_secret}")
+expect_status(keygen_named 0)
+expect_no_error(keygen_named)
+if(NOT EXISTS "${named_secret}")
+  message(SEND_ERROR "keygen_named: no secret key file '${named_secret}'")
+endif()
 
 # --- another recipient's key opens nothing.
 set(good_log "${WORK_DIR}/good.txt")

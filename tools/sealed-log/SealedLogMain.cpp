@@ -10,11 +10,11 @@
 //   sealed-log bench                      sealing throughput
 //
 // Exit status: 0 done; 1 when a payload could not be opened or sealing failed; 2 when the
-// command could not run (usage, files, keys), with a one-line message. A plain main: the tool
-// deals in bytes, and in file names as the system hands them over.
+// command could not run (usage, files, keys), with a one-line message. The arguments arrive
+// as UTF-16, so file names beyond ASCII work on Windows and, on POSIX, go through the drive
+// Z: mapping like every other Windows path; the data itself passes as bytes.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -25,12 +25,17 @@
 
 #include <hydrogen.h>
 
+#include "common/Utf.h"
+#include "filesystem/error_code.h"
 #include "logging/SealData.h"
 #include "logging/SealSettings.h"
 #include "tools/sealed-log/Bench.h"
 #include "tools/sealed-log/KeyFile.h"
 #include "tools/sealed-log/LogOpener.h"
+#include "win32/WideMain.h"
+#include "win32/files.h"
 #include "win32/lowio.h"
+#include "win32/runtime.h"
 
 namespace veltrane::sealedlog {
 namespace {
@@ -52,14 +57,18 @@ struct Failure {
 };
 
 std::string quoted(const std::string& name) { return "'" + name + "'"; }
-std::string systemError() { return std::strerror(errno); }
+// The message for errno, read in the Windows runtime's numbering that the win32 calls use.
+std::string systemError() { return filesystem::make_portable_error(errno).message(); }
 
 struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+    void operator()(std::FILE* file) const { win32::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// A descriptor from win32::_open, closed by its destructor unless close() was called.
+// fileName is UTF-8, as the arguments are kept.
+File openToRead(const std::string& fileName) { return File(win32::_wfopen(to_utf16(fileName).c_str(), u"rb")); }
+
+// A descriptor from win32::_wopen, closed by its destructor unless close() was called.
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -87,15 +96,16 @@ struct Arguments {
     std::vector<std::string> operands;
 };
 
-Arguments parseArguments(int argc, char** argv) {
+// Every argument in UTF-8.
+Arguments parseArguments(int argc, char16_t** argv) {
     if (argc < 2) throw Failure{"no command given (keygen, open, seal or bench; --help shows the usage)"};
     Arguments arguments;
-    arguments.command = argv[1];
+    arguments.command = to_utf8(argv[1]);
     for (int i = 2; i < argc; ++i) {
-        const std::string argument = argv[i];
+        const std::string argument = to_utf8(argv[i]);
         if (argument == "--secret-key" || argument == "--public-key") {
             if (i + 1 == argc) throw Failure{argument + " needs a value"};
-            (argument == "--secret-key" ? arguments.secretKey : arguments.publicKey) = argv[++i];
+            (argument == "--secret-key" ? arguments.secretKey : arguments.publicKey) = to_utf8(argv[++i]);
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw Failure{"unknown option " + argument};
         } else {
@@ -137,7 +147,7 @@ void forEachLine(std::FILE* in, const std::string& what,
     if (!line.empty()) onLine(line, false);
 }
 
-void writeOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+void writeOut(std::string_view bytes) { win32::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 void finishOutput() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Failure{"cannot write the output: " + systemError()};
@@ -145,7 +155,7 @@ void finishOutput() {
 
 hydro_kx_keypair readSecretKeyFile(const std::string& fileName) {
     const std::string what = "the secret key file " + quoted(fileName);
-    const File file(std::fopen(fileName.c_str(), "rb"));
+    const File file = openToRead(fileName);
     if (!file) throw Failure{"cannot read " + what + ": " + systemError()};
     std::string error;
     const std::optional<hydro_kx_keypair> keyPair = parseSecretKeyFile(readAll(file.get(), what), error);
@@ -155,17 +165,20 @@ hydro_kx_keypair readSecretKeyFile(const std::string& fileName) {
 
 // Creates fileName, which must not exist, readable and writable by its owner alone.
 void writeNewSecretFile(const std::string& fileName, const std::string& content) {
-    Descriptor file(win32::_open(fileName.c_str(), win32::_O_WRONLY | win32::_O_CREAT | win32::_O_EXCL | win32::_O_BINARY,
-                                 win32::_S_IREAD | win32::_S_IWRITE));
+    const std::u16string name = to_utf16(fileName);
+    Descriptor file(win32::_wopen(name.c_str(), win32::_O_WRONLY | win32::_O_CREAT | win32::_O_EXCL | win32::_O_BINARY,
+                                  win32::_S_IREAD | win32::_S_IWRITE));
     if (file.get() < 0) {
         if (errno == EEXIST) throw Failure{quoted(fileName) + " already exists; it is left as it is"};
         throw Failure{"cannot create " + quoted(fileName) + ": " + systemError()};
     }
     const bool written = win32::_write(file.get(), content.data(), static_cast<unsigned>(content.size())) ==
                          static_cast<int>(content.size());
-    if (!written || file.close() != 0) {
-        const std::string error = systemError();
-        std::remove(fileName.c_str());
+    std::string error = written ? std::string() : systemError();
+    // Closed before it is deleted: Windows keeps an open file.
+    if (file.close() != 0 && error.empty()) error = systemError();
+    if (!error.empty()) {
+        win32::DeleteFileW(name.c_str());
         throw Failure{"cannot write the secret key to " + quoted(fileName) + ": " + error};
     }
 }
@@ -185,7 +198,7 @@ int openLog(const std::string& secretKeyFile, const std::optional<std::string>& 
     std::string what = "standard input";
     if (logFile) {
         what = "the log " + quoted(*logFile);
-        log.reset(std::fopen(logFile->c_str(), "rb"));
+        log = openToRead(*logFile);
         if (!log) throw Failure{"cannot read " + what + ": " + systemError()};
     }
 
@@ -223,7 +236,7 @@ int seal(const std::optional<std::string>& publicKey) {
     return 0;
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char16_t** argv) {
     const Arguments arguments = parseArguments(argc, argv);
     const std::string& command = arguments.command;
     if (command == "--help" || command == "-h") {
@@ -254,7 +267,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace veltrane::sealedlog
 
-int main(int argc, char** argv) {
+int wideMain(int argc, char16_t** argv) {
     using namespace veltrane::sealedlog;
     // Bytes pass through unchanged: no line-ending translation, no end-of-file character.
     win32::_setmode(standardInput, win32::_O_BINARY);

@@ -94,4 +94,17 @@ int runtimeErrnoFromErrno(int posixErrno) {
     return kRuntimeOther;
 }
 
+int runtimeErrnoOfOpen(int posixErrno) {
+    switch (posixErrno) {
+        case ENOTDIR: return runtimeErrnoFromErrno(ENOENT);
+        case EISDIR: return runtimeErrnoFromErrno(EACCES);
+        default: return runtimeErrnoFromErrno(posixErrno);
+    }
+}
+
+int runtimeErrnoOfPathError(DWORD windowsError) {
+    const bool invalid = windowsError == ERROR_INVALID_NAME || windowsError == ERROR_INVALID_PARAMETER;
+    return runtimeErrnoFromErrno(invalid ? EINVAL : ENOENT);
+}
+
 }  // namespace win32::posix

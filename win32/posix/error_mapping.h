@@ -22,4 +22,12 @@ void setLastErrorFromErrno(int posixErrno, std::string_view posixPath = {});
 // runtime has no name for becomes its EOTHER (131).
 int runtimeErrnoFromErrno(int posixErrno);
 
+// The runtime's errno after a failed open of a file: Windows reports a folder on the way
+// that is a file as a missing path, and opening a folder as access denied.
+int runtimeErrnoOfOpen(int posixErrno);
+
+// The runtime's errno for path text that toPosixPath could not map (its Windows error): an
+// invalid name, else nothing found.
+int runtimeErrnoOfPathError(DWORD windowsError);
+
 }  // namespace win32::posix

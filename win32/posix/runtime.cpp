@@ -17,7 +17,6 @@
 namespace win32 {
 namespace {
 
-constexpr int kRuntimeNoSuchFile = 2;
 constexpr int kRuntimeAccessDenied = 13;
 constexpr int kRuntimeInvalidArgument = 22;
 
@@ -38,22 +37,6 @@ std::optional<std::string> stdioMode(std::u16string_view mode) {
     return result + 'e';
 }
 
-// errno as the Windows runtime sets it after a failed open: Windows reports a folder on the
-// way that is a file as a missing path, and opening a folder as access denied.
-int runtimeErrnoOfOpen(int posixErrno) {
-    switch (posixErrno) {
-        case ENOTDIR: return kRuntimeNoSuchFile;
-        case EISDIR: return kRuntimeAccessDenied;
-        default: return posix::runtimeErrnoFromErrno(posixErrno);
-    }
-}
-
-// errno for a path Windows cannot map: an invalid name, else nothing found.
-int runtimeErrnoOfPathError(DWORD error) {
-    return error == ERROR_INVALID_NAME || error == ERROR_INVALID_PARAMETER ? kRuntimeInvalidArgument
-                                                                           : kRuntimeNoSuchFile;
-}
-
 std::FILE* fail(int runtimeErrno) {
     errno = runtimeErrno;
     return nullptr;
@@ -67,7 +50,7 @@ std::FILE* _wfopen(const char16_t* fileName, const char16_t* mode) {
     if (!posixMode) return fail(kRuntimeInvalidArgument);
     DWORD error = ERROR_SUCCESS;
     const std::optional<std::string> path = posix::toPosixPath(fileName, error);
-    if (!path) return fail(runtimeErrnoOfPathError(error));
+    if (!path) return fail(posix::runtimeErrnoOfPathError(error));
 
     // The read-only attribute stops writers on Windows whoever they are, root included here.
     struct stat status {};
@@ -76,7 +59,7 @@ std::FILE* _wfopen(const char16_t* fileName, const char16_t* mode) {
         return fail(kRuntimeAccessDenied);
 
     std::FILE* stream = std::fopen(path->c_str(), posixMode->c_str());
-    if (stream == nullptr) return fail(runtimeErrnoOfOpen(errno));
+    if (stream == nullptr) return fail(posix::runtimeErrnoOfOpen(errno));
     if (::fstat(::fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
         std::fclose(stream);
         return fail(kRuntimeAccessDenied);

@@ -8,7 +8,7 @@
 
 namespace win32 {
 
-int _open(const char* fileName, int flags, int mode) { return ::_open(fileName, flags, mode); }
+int _wopen(const char16_t* fileName, int flags, int mode) { return ::_wopen(as_wcstr(fileName), flags, mode); }
 int _write(int fd, const void* buffer, unsigned int count) { return ::_write(fd, buffer, count); }
 int _close(int fd) { return ::_close(fd); }
 int _setmode(int fd, int mode) { return ::_setmode(fd, mode); }
