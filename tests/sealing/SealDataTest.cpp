@@ -53,7 +53,8 @@ TEST_F(Sealing, RecordsOfOneSealerShareTheExchangeAndNothingElse) {
     const std::string first = sealer.seal("same text");
     const std::string second = sealer.seal("same text");
     EXPECT_EQ(first.substr(0, 70), second.substr(0, 70));
-    EXPECT_NE(first[70], second[70]);
+    // Each encryption draws its own 20-byte nonce, which starts the ciphertext.
+    EXPECT_NE(first.substr(70, 40), second.substr(70, 40));
     EXPECT_NE(first.substr(70), second.substr(70));
 
     DataSealer another(recipientPublicKey(), logging::sealContext);
