@@ -1,10 +1,9 @@
 // GetTempPathW follows $TMPDIR.
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ScopedEnvironmentVariable.h"
 #include "win32/files.h"
 
 namespace win32 {
@@ -16,20 +15,7 @@ std::u16string tempPath() {
     return buffer;
 }
 
-class TempPathFromEnvironment : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* value = std::getenv("TMPDIR")) saved_ = value;
-    }
-    void TearDown() override {
-        if (saved_) ::setenv("TMPDIR", saved_->c_str(), 1);
-        else ::unsetenv("TMPDIR");
-    }
-
-    std::optional<std::string> saved_;
-};
-
-TEST_F(TempPathFromEnvironment, FollowsTmpdirElseTmp) {
+TEST(TempPathFromEnvironment, FollowsTmpdirElseTmp) {
     struct Case {
         const char* tmpdir;
         std::u16string_view path;
@@ -43,8 +29,7 @@ TEST_F(TempPathFromEnvironment, FollowsTmpdirElseTmp) {
         {nullptr, u"Z:\\tmp\\"},
     };
     for (const Case& c : cases) {
-        if (c.tmpdir) ::setenv("TMPDIR", c.tmpdir, 1);
-        else ::unsetenv("TMPDIR");
+        const veltrane::testing::ScopedEnvironmentVariable tmpdir("TMPDIR", c.tmpdir);
         EXPECT_EQ(tempPath(), c.path) << (c.tmpdir ? c.tmpdir : "(unset)");
     }
 }

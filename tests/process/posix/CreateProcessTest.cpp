@@ -14,7 +14,7 @@
 
 #include "common/Utf.h"
 #include "tests/process/ChildExit.h"
-#include "tests/process/posix/EnvironmentVariable.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/process/CurrentFolderTest.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
@@ -67,7 +67,7 @@ TEST_F(CreateProcessPosixTest, FileWithoutExecutePermissionIsAccessDenied) {
 }
 
 TEST_F(CreateProcessPosixTest, InheritsEnvironmentAndCurrentDirectory) {
-    const testing::ScopedEnvironmentVariable variable("VELTRANE_TEST_VALUE", "a b\xc3\xa4");
+    const veltrane::testing::ScopedEnvironmentVariable variable("VELTRANE_TEST_VALUE", "a b\xc3\xa4");
     const std::string output = scriptOutput("printf '%s|%s' \"$VELTRANE_TEST_VALUE\" \"$(pwd -P)\" > out\n");
     EXPECT_EQ(output, "a b\xc3\xa4|" + std::filesystem::canonical(std_path()).string());
 }

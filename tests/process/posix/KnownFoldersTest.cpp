@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/process/posix/EnvironmentVariable.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/shell.h"
@@ -39,7 +39,7 @@ TEST_F(KnownFoldersTest, AppDataIsTheHome) {
     const std::string home = std_path().string() + "/home \xc3\xa4";
     std::filesystem::create_directory(home);
     for (const std::string& variable : {home, std_path().string() + "//home \xc3\xa4//"}) {
-        const testing::ScopedEnvironmentVariable homeVariable("HOME", variable.c_str());
+        const veltrane::testing::ScopedEnvironmentVariable homeVariable("HOME", variable.c_str());
         const Answer answer = appData();
         EXPECT_EQ(answer.result, S_OK) << variable;
         EXPECT_EQ(answer.path, windowsForm(home)) << variable;
@@ -51,7 +51,7 @@ TEST_F(KnownFoldersTest, WithoutHomeThePasswordDatabaseHasIt) {
     ASSERT_NE(entry, nullptr);
     if (!std::filesystem::is_directory(entry->pw_dir)) GTEST_SKIP() << "the user's home does not exist";
     for (const char* variable : {static_cast<const char*>(nullptr), ""}) {
-        const testing::ScopedEnvironmentVariable homeVariable("HOME", variable);
+        const veltrane::testing::ScopedEnvironmentVariable homeVariable("HOME", variable);
         const Answer answer = appData();
         EXPECT_EQ(answer.result, S_OK);
         EXPECT_EQ(answer.path, windowsForm(entry->pw_dir));
@@ -60,7 +60,7 @@ TEST_F(KnownFoldersTest, WithoutHomeThePasswordDatabaseHasIt) {
 
 TEST_F(KnownFoldersTest, MissingHomeIsCreatedOnlyWhenAsked) {
     const std::filesystem::path home = std_path() / "missing" / "home";
-    const testing::ScopedEnvironmentVariable homeVariable("HOME", home.c_str());
+    const veltrane::testing::ScopedEnvironmentVariable homeVariable("HOME", home.c_str());
 
     const Answer missing = appData();
     EXPECT_EQ(missing.result, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
@@ -86,7 +86,7 @@ TEST_F(KnownFoldersTest, UnusableHomeFailsWithAnEmptyPath) {
         {"relative/home", E_FAIL},
     };
     for (const Case& c : cases) {
-        const testing::ScopedEnvironmentVariable homeVariable("HOME", c.home.c_str());
+        const veltrane::testing::ScopedEnvironmentVariable homeVariable("HOME", c.home.c_str());
         const Answer answer = appData(CSIDL_FLAG_CREATE);
         EXPECT_EQ(answer.result, c.result) << c.home;
         EXPECT_EQ(answer.path, u"") << c.home;

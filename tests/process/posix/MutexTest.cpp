@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/process/posix/EnvironmentVariable.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
@@ -132,7 +132,7 @@ protected:
         return objectFile().string();
     }
 
-    std::optional<testing::ScopedEnvironmentVariable> runtimeFolder_;
+    std::optional<veltrane::testing::ScopedEnvironmentVariable> runtimeFolder_;
 };
 
 TEST_F(MutexPosixTest, ObjectIsAFileInAPrivateFolderOfTheRuntimeFolder) {
@@ -153,7 +153,7 @@ TEST_F(MutexPosixTest, WithoutAUsableRuntimeFolderObjectsAreInTmp) {
     write_file(std_path(u"file"), "");
     const std::string file = std_path(u"file").string();
     for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative", "/no/such/folder", file.c_str()}) {
-        const testing::ScopedEnvironmentVariable variable("XDG_RUNTIME_DIR", runtime);
+        const veltrane::testing::ScopedEnvironmentVariable variable("XDG_RUNTIME_DIR", runtime);
         const Created created = create(name.c_str());
         ASSERT_NE(created.handle, nullptr) << (runtime ? runtime : "(unset)");
         EXPECT_TRUE(std::filesystem::is_regular_file(expected)) << (runtime ? runtime : "(unset)");

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/process/posix/EnvironmentVariable.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 
 namespace win32::testing {
 namespace {
@@ -30,7 +30,7 @@ public:
 
 private:
     std::filesystem::path folder_;
-    std::optional<ScopedEnvironmentVariable> runtimeFolder_;
+    std::optional<veltrane::testing::ScopedEnvironmentVariable> runtimeFolder_;
 };
 
 ::testing::Environment* const privateObjectFolder =

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Utf.h"
-#include "tests/process/posix/EnvironmentVariable.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/shell.h"
@@ -45,7 +45,7 @@ protected:
         std::filesystem::permissions(bin() / "xdg-open", permissions);
     }
 
-    std::optional<testing::ScopedEnvironmentVariable> path_;
+    std::optional<veltrane::testing::ScopedEnvironmentVariable> path_;
 };
 
 TEST_F(ShellExecuteTest, StartsXdgOpenWithTheAddressAsOneArgument) {

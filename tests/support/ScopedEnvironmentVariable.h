@@ -1,4 +1,4 @@
-// An environment variable set (or, with a null value, removed) for as long as the object
+// POSIX tests only. An environment variable set (or, with a null value, removed) for as long as the object
 // lives, and then restored.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace win32::testing {
+namespace veltrane::testing {
 
 class ScopedEnvironmentVariable {
 public:
@@ -31,4 +31,4 @@ private:
     std::optional<std::string> previous_;
 };
 
-}  // namespace win32::testing
+}  // namespace veltrane::testing
