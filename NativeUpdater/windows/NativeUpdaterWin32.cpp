@@ -141,8 +141,10 @@ int run(int argc, char16_t** argv) {
 
 std::string localTimestamp() {
     const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    if (local == nullptr) return std::string();
     std::array<char, 32> text{};
-    const std::size_t length = std::strftime(text.data(), text.size(), "%d-%m-%Y %H:%M:%S", std::localtime(&now));
+    const std::size_t length = std::strftime(text.data(), text.size(), "%d-%m-%Y %H:%M:%S", local);
     return std::string(text.data(), length);
 }
 
