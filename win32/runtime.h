@@ -11,6 +11,8 @@ namespace win32 {
 std::FILE* _wfopen(const char16_t* fileName, const char16_t* mode);
 int fclose(std::FILE* stream);
 std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
+std::size_t fread(void* data, std::size_t size, std::size_t count, std::FILE* stream);
+int fflush(std::FILE* stream);
 
 // Writes text to standard error as wide text and flushes it.
 void writeStandardErrorW(std::u16string_view text);

@@ -120,7 +120,7 @@ std::string readAll(std::FILE* in, const std::string& what) {
     std::string content;
     char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) content.append(buffer, got);
+    while ((got = win32::fread(buffer, 1, sizeof buffer, in)) > 0) content.append(buffer, got);
     if (std::ferror(in)) throw Failure{"cannot read " + what + ": " + systemError()};
     return content;
 }
@@ -132,7 +132,7 @@ void forEachLine(std::FILE* in, const std::string& what,
     std::string line;
     char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    while ((got = win32::fread(buffer, 1, sizeof buffer, in)) > 0) {
         std::string_view chunk(buffer, got);
         std::size_t end;
         while ((end = chunk.find('\n')) != std::string_view::npos) {
@@ -150,7 +150,7 @@ void forEachLine(std::FILE* in, const std::string& what,
 void writeOut(std::string_view bytes) { win32::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 void finishOutput() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw Failure{"cannot write the output: " + systemError()};
+    if (win32::fflush(stdout) != 0 || std::ferror(stdout)) throw Failure{"cannot write the output: " + systemError()};
 }
 
 hydro_kx_keypair readSecretKeyFile(const std::string& fileName) {

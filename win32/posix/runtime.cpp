@@ -87,6 +87,22 @@ std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::F
     return written;
 }
 
+std::size_t fread(void* data, std::size_t size, std::size_t count, std::FILE* stream) {
+    if (stream == nullptr) {
+        errno = kRuntimeInvalidArgument;
+        return 0;
+    }
+    const std::size_t read = std::fread(data, size, count, stream);
+    if (read < count && std::ferror(stream)) errno = posix::runtimeErrnoFromErrno(errno);
+    return read;
+}
+
+int fflush(std::FILE* stream) {
+    const int result = std::fflush(stream);
+    if (result != 0) errno = posix::runtimeErrnoFromErrno(errno);
+    return result;
+}
+
 void writeStandardErrorW(std::u16string_view text) {
     const std::string bytes = veltrane::to_utf8(text);
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);

@@ -16,6 +16,12 @@ std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::F
     return std::fwrite(data, size, count, stream);
 }
 
+std::size_t fread(void* data, std::size_t size, std::size_t count, std::FILE* stream) {
+    return std::fread(data, size, count, stream);
+}
+
+int fflush(std::FILE* stream) { return std::fflush(stream); }
+
 void writeStandardErrorW(std::u16string_view text) {
     const std::u16string terminated(text);
     std::fputws(as_wcstr(terminated.c_str()), stderr);
