@@ -45,6 +45,11 @@ struct FILETIME {
     DWORD dwHighDateTime;
 };
 
+// The 100-ns ticks since 1601-01-01 UTC that a FILETIME holds in two halves.
+constexpr std::uint64_t fileTimeTicks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 struct WIN32_FILE_ATTRIBUTE_DATA {
     DWORD dwFileAttributes;
     FILETIME ftCreationTime;

@@ -223,9 +223,7 @@ file_time_type windows_filesystem::last_write_time(const path& p, std::error_cod
         set_last_error(ec);
         return file_time_type();
     }
-    const std::uint64_t ticks_since_1601 =
-        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-        data.ftLastWriteTime.dwLowDateTime;
+    const std::uint64_t ticks_since_1601 = win32::fileTimeTicks(data.ftLastWriteTime);
     // Whole microseconds, in wrapping unsigned arithmetic: a time before 1970 comes out as
     // the two's complement of its negative count.
     const std::uint64_t microseconds = ticks_since_1601 / 10 - kMicrosecondsFrom1601To1970;

@@ -14,10 +14,6 @@ using namespace veltrane::testing;
 
 class FileAttributes : public TempFolder {};
 
-std::uint64_t ticks(const FILETIME& time) {
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
 TEST_F(FileAttributes, TellFoldersFromFilesAndReadOnlyFromWritable) {
     make_folder(std_path(u"folder"));
     write_file(std_path(u"file"), "bytes");
@@ -77,7 +73,7 @@ TEST_F(FileAttributes, ExtendedDataHasSizesAndTheLastWriteTime) {
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     const auto nowTicks = (static_cast<std::uint64_t>(now) + 11644473600u) * 10000000u;
-    const std::uint64_t written = ticks(data.ftLastWriteTime);
+    const std::uint64_t written = fileTimeTicks(data.ftLastWriteTime);
     EXPECT_LT(written, nowTicks + 600u * 10000000u);
     EXPECT_GT(written, nowTicks - 600u * 10000000u);
 

@@ -14,10 +14,6 @@ using namespace veltrane::testing;
 
 class FileTime : public TempFolder {};
 
-std::uint64_t ticks(const FILETIME& time) {
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
 TEST_F(FileTime, CountsHundredNanosecondTicksSince1601) {
     write_file(std_path(u"file"), "");
     struct Case {
@@ -35,8 +31,8 @@ TEST_F(FileTime, CountsHundredNanosecondTicksSince1601) {
         ASSERT_EQ(::utimensat(AT_FDCWD, std_path(u"file").c_str(), times, 0), 0);
         WIN32_FILE_ATTRIBUTE_DATA data{};
         ASSERT_TRUE(GetFileAttributesExW(windows_path(u"file").c_str(), GetFileExInfoStandard, &data));
-        EXPECT_EQ(ticks(data.ftLastWriteTime), c.ticks) << c.time.tv_sec;
-        EXPECT_EQ(ticks(data.ftLastAccessTime), c.ticks) << c.time.tv_sec;
+        EXPECT_EQ(fileTimeTicks(data.ftLastWriteTime), c.ticks) << c.time.tv_sec;
+        EXPECT_EQ(fileTimeTicks(data.ftLastAccessTime), c.ticks) << c.time.tv_sec;
     }
 }
 
