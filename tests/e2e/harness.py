@@ -153,28 +153,23 @@ class UpdaterTestCase(unittest.TestCase):
 
     def hold_launcher(self, milliseconds):
         """Starts a stand-in launcher that holds the launcher's name, and returns once it
-        holds it (it records its arguments right after claiming the name)."""
-        env = dict(self.env)
-        marker = self.scratch / f"holder-{len(self.holders)}"
-        env["VELTRANE_STAND_IN_RECORD"] = self.win(marker)
-        holder = subprocess.Popen(self.command(STAND_IN, [f"--hold-ms={milliseconds}"]), env=env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.holders.append(holder)
-        self.wait_for(marker.exists, "the holding launcher to start")
-        return holder
+        holds it."""
+        self.start_holder([f"--hold-ms={milliseconds}"], "the holding launcher to start")
 
     def hold_file(self, path, milliseconds):
         """Starts a process that keeps path open without sharing for a while, and returns
         once it has it open."""
+        self.start_holder([f"--hold-ms={milliseconds}", f"--lock-file={self.win(path)}"],
+                          "the file to be held open")
+
+    def start_holder(self, args, what):
+        # The stand-in records its arguments right after it has claimed what it holds.
         env = dict(self.env)
         marker = self.scratch / f"holder-{len(self.holders)}"
         env["VELTRANE_STAND_IN_RECORD"] = self.win(marker)
-        holder = subprocess.Popen(self.command(STAND_IN, [f"--hold-ms={milliseconds}", f"--lock-file={self.win(path)}"]),
-                                  env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        self.holders.append(holder)
-        self.wait_for(marker.exists, "the file to be held open")
-        return holder
+        self.holders.append(subprocess.Popen(self.command(STAND_IN, args), env=env, stdin=subprocess.DEVNULL,
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        self.wait_for(marker.exists, what)
 
     def stop_holders(self):
         for holder in self.holders:

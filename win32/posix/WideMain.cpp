@@ -3,17 +3,13 @@
 #include <string>
 #include <vector>
 
-#include <utf8.h>
-
 #include "win32/WideMain.h"
+#include "win32/posix/system_text.h"
 
 int main(int argc, char** argv) {
     std::vector<std::u16string> arguments;
     arguments.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) {
-        const std::string valid = utf8::replace_invalid(std::string(argv[i]));
-        arguments.push_back(utf8::utf8to16(valid));
-    }
+    for (int i = 0; i < argc; ++i) arguments.push_back(win32::posix::utf16FromSystemText(argv[i]));
     std::vector<char16_t*> pointers;
     for (auto& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);

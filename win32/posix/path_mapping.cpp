@@ -9,11 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include <utf8.h>
-
 #include "common/Utf.h"
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/system_text.h"
 
 namespace win32::posix {
 namespace {
@@ -221,7 +220,7 @@ std::string posixFolderOf(std::string_view posixPath) {
 }
 
 std::u16string toWindowsPath(std::string_view posixPath) {
-    std::u16string text = utf8::utf8to16(utf8::replace_invalid(std::string(posixPath)));
+    std::u16string text = utf16FromSystemText(posixPath);
     for (char16_t& c : text) {
         if (c == u'/') c = u'\\';
     }
