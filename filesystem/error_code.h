@@ -25,6 +25,7 @@ enum class portable_error : int {
     invalid_argument = 22,
     filename_too_long = 38,
     not_supported = 129,
+    value_too_large = 132,
     operation_would_block = 140,
 };
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 
 #include "filesystem/path.h"
 #include "logging/LogSystem.h"
@@ -11,19 +12,25 @@
 
 namespace logging {
 
-
 LogRecord::LogRecord(LogLevel level, std::string_view sourceFile, std::int32_t line)
     : uncaughtAtCreation_(std::uncaught_exceptions()) {
     if (level == LogLevel::Debug) {
         stream_.setstate(std::ios_base::badbit);
         return;
     }
-    const std::int64_t now = ticksSinceEpoch(std::chrono::system_clock::now());
-    const std::string baseName =
-        veltrane::filesystem::path::from_windows_string(sourceFile).filename();
-    stream_ << '[' << levelName(level) << ": " << formatUtcTimestamp(now) << ": " << baseName
-            << '(' << line << ")] ";
-    prefix_ = stream_.str();
+    // A prefix that cannot be allocated loses this one line, as a failed insertion does,
+    // rather than the statement's caller.
+    try {
+        const std::int64_t now = ticksSinceEpoch(std::chrono::system_clock::now());
+        const std::string baseName =
+            veltrane::filesystem::path::from_windows_string(sourceFile).filename();
+        stream_ << '[' << levelName(level) << ": " << formatUtcTimestamp(now) << ": " << baseName
+                << '(' << line << ")] ";
+        prefix_ = stream_.str();
+    } catch (const std::bad_alloc&) {
+        stream_.setstate(std::ios_base::badbit);
+        prefix_.clear();
+    }
 }
 
 LogRecord::~LogRecord() noexcept(false) {

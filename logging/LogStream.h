@@ -18,9 +18,15 @@ class LogStream {
 public:
     using iostate = std::ios_base::iostate;
 
-    // As on a standard stream, an insertion into a stream that is not good() does nothing.
+    // As on a standard stream, an insertion into a stream that is not good() does nothing,
+    // and one that throws (the text cannot be allocated) sets badbit instead.
     LogStream& operator<<(std::string_view text) {
-        if (good()) text_.append(text);
+        if (!good()) return *this;
+        try {
+            text_.append(text);
+        } catch (...) {
+            setstate(std::ios_base::badbit);
+        }
         return *this;
     }
     LogStream& operator<<(const std::string& text) { return *this << std::string_view(text); }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "filesystem/error_code.h"
@@ -58,6 +59,10 @@ file_status status_of(win32::DWORD attributes) {
 bool is_reparse_point(win32::DWORD attributes) {
     return (attributes & win32::FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
+
+// How often a runtime call that failed with a retry error is tried again before its error is
+// reported: a few interruptions are worth outlasting, a call that never gets through is not.
+constexpr int kRuntimeRetries = 100;
 
 // Runtime failures worth trying again.
 bool is_retry_errno(int error) {
@@ -129,6 +134,11 @@ std::size_t windows_filesystem::file_size(const path& p, std::error_code& ec) {
     win32::LARGE_INTEGER size{};
     if (!win32::GetFileSizeEx(file.get(), &size)) {
         set_last_error(ec);
+        return unknown_file_size;
+    }
+    // A size the size type cannot hold (4 GiB or more on a 32-bit build) is not reported cut.
+    if (static_cast<std::uint64_t>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) {
+        ec = make_portable_error(portable_error::value_too_large);
         return unknown_file_size;
     }
     clear(ec);
@@ -236,6 +246,7 @@ file_handle windows_filesystem::open_file(const path& p, const char* mode, std::
     const std::optional<std::u16string> wide_mode = to_wide_text(mode, ec);
     if (!wide_mode) return file_handle();
     int error = 0;
+    int retries = 0;
     do {
         errno = 0;
         if (std::FILE* stream = win32::_wfopen(text->c_str(), wide_mode->c_str())) {
@@ -243,7 +254,7 @@ file_handle windows_filesystem::open_file(const path& p, const char* mode, std::
             return file_handle{stream};
         }
         error = errno;
-    } while (is_retry_errno(error));
+    } while (is_retry_errno(error) && retries++ < kRuntimeRetries);
     if (error == static_cast<int>(portable_error::no_such_file_or_directory) &&
         text->size() >= win32::MAX_PATH)
         ec = make_portable_error(portable_error::filename_too_long);
@@ -301,12 +312,13 @@ bool windows_filesystem::write(file_handle& handle, const void* data, std::size_
     }
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::size_t written = 0;
+    int retries = 0;
     while (written < count) {
         const std::size_t wanted = count - written;
         errno = 0;
         const std::size_t wrote = win32::fwrite(bytes + written, 1, wanted, handle.stream);
         const int error = errno;
-        if (wrote < wanted && !is_retry_errno(error)) {
+        if (wrote < wanted && (!is_retry_errno(error) || retries++ == kRuntimeRetries)) {
             ec = runtime_error(error);
             return false;
         }

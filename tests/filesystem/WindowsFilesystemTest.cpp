@@ -79,6 +79,23 @@ TEST_F(WindowsFilesystem, FileSize) {
     EXPECT_EQ(ec, make_os_error(win32::ERROR_FILE_NOT_FOUND));
 }
 
+// Past 4 GiB a 32-bit size type cannot hold the size: that is an error, not a cut size.
+TEST_F(WindowsFilesystem, FileSizeBeyondTheSizeType) {
+    constexpr std::uint64_t size = (std::uint64_t{1} << 32) + 5;
+    write_file(std_path("large"), "");
+    stdfs::resize_file(std_path("large"), size);  // sparse: no disk space taken
+    ec = kEarlier;
+    const std::size_t reported = fs.file_size(our_path("large"), ec);
+    if (sizeof(std::size_t) < sizeof size) {
+        EXPECT_EQ(reported, unknown_file_size);
+        EXPECT_EQ(ec, make_portable_error(portable_error::value_too_large));
+        EXPECT_EQ(ec, std::errc::value_too_large);
+    } else {
+        EXPECT_EQ(reported, size);
+        EXPECT_FALSE(ec);
+    }
+}
+
 TEST_F(WindowsFilesystem, CreateDirectoryCountsAnythingThereAsSuccess) {
     write_file(std_path("file"), "");
     for (const char* name : {kEuro.c_str(), kEuro.c_str(), "file"}) {

@@ -1,17 +1,62 @@
 // Moves between the temp folder and /dev/shm, where those are different file systems.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/files.h"
+
+namespace {
+
+// While a SyncTrace exists, this program's fsync and unlink calls are written down in order,
+// so that a test can see what reached the disk before a name went away; a power cut cannot
+// be staged here.
+std::vector<std::string>* syncTrace = nullptr;
+
+class SyncTrace {
+public:
+    SyncTrace() { syncTrace = &events_; }
+    ~SyncTrace() { syncTrace = nullptr; }
+    SyncTrace(const SyncTrace&) = delete;
+    SyncTrace& operator=(const SyncTrace&) = delete;
+
+    // Where the first event equal to event comes, or the end.
+    std::size_t position(const std::string& event) const {
+        return static_cast<std::size_t>(std::find(events_.begin(), events_.end(), event) - events_.begin());
+    }
+    const std::vector<std::string>& events() const { return events_; }
+
+private:
+    std::vector<std::string> events_;
+};
+
+std::string pathOfDescriptor(int fd) {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    if (syncTrace != nullptr) syncTrace->push_back("fsync " + pathOfDescriptor(fd));
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int unlink(const char* path) {
+    if (syncTrace != nullptr) syncTrace->push_back(std::string("unlink ") + path);
+    return static_cast<int>(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
 
 namespace win32 {
 namespace {
@@ -72,6 +117,24 @@ TEST_F(MoveAcrossFileSystems, CopiesBytesPermissionsAndTimeThenDeletesTheSource)
     EXPECT_EQ(moved.st_size, static_cast<off_t>(bytes.size()));
     EXPECT_EQ(std::filesystem::file_size(other_ / "moved"), bytes.size());
     EXPECT_FALSE(leftTemporaryFiles());
+}
+
+// The source may go only once the copy and its name in the target's folder are on disk;
+// otherwise a power cut could take both names.
+TEST_F(MoveAcrossFileSystems, TheTargetIsOnDiskBeforeTheSourceGoes) {
+    for (const DWORD flags : {MOVEFILE_COPY_ALLOWED, MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH}) {
+        write_file(std_path(u"file"), "bytes");
+        const std::string source = std::filesystem::canonical(std_path(u"file")).string();
+        SyncTrace trace;
+        ASSERT_TRUE(MoveFileExW(windows_path(u"file").c_str(), onOther(u"moved").c_str(),
+                                flags | MOVEFILE_REPLACE_EXISTING));
+        std::string events;
+        for (const std::string& event : trace.events()) events += event + "\n";
+        const std::size_t unlinked = trace.position("unlink " + source);
+        ASSERT_LT(unlinked, trace.events().size()) << events;
+        EXPECT_LT(trace.position("fsync " + other_.string()), unlinked) << events;
+        EXPECT_EQ(read_file(other_ / "moved"), "bytes");
+    }
 }
 
 TEST_F(MoveAcrossFileSystems, ReplacesOnlyWhenAsked) {

@@ -75,9 +75,11 @@ private:
 };
 
 // Copies the bytes, permission bits and times of source into a synced file beside target,
-// renames that over target, then deletes source. An observer of target sees the old file or
-// the whole new one. As on Windows, a source that cannot be deleted afterwards stays, and
-// the move still succeeds. Returns the Windows error, ERROR_SUCCESS on success.
+// renames that over target, syncs target's folder, then deletes source. An observer of
+// target sees the old file or the whole new one, and source goes only once target's name is
+// on disk, so a power cut leaves at least one of the two. As on Windows, a source that
+// cannot be deleted afterwards stays, and the move still succeeds. Returns the Windows
+// error, ERROR_SUCCESS on success.
 DWORD copyAcrossFileSystems(const std::string& source, const struct stat& sourceStatus, const std::string& target,
                             bool replace) {
     const FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -100,6 +102,8 @@ DWORD copyAcrossFileSystems(const std::string& source, const struct stat& source
         return posix::windowsErrorFromErrno(errno, target);
     if (renameFile(copy.path(), target, replace) != 0) return posix::windowsErrorFromErrno(errno, target);
     copy.commit();
+    const std::string targetFolder = posix::posixFolderOf(target);
+    if (const int error = syncError(targetFolder); error != 0) return posix::windowsErrorFromErrno(error, targetFolder);
     ::unlink(source.c_str());
     return ERROR_SUCCESS;
 }
