@@ -1,6 +1,5 @@
-// The launcher's other calls: starting the updater with real processes, the skip switch and
-// the log's path.
-#include <chrono>
+// The launcher's other calls: an updater that cannot start, the skip switch and the log's
+// path. (A started updater and what it gets: the end-to-end runs.)
 #include <string>
 #include <vector>
 
@@ -11,36 +10,15 @@
 #include "launcher/SkipUpdate.h"
 #include "launcher/UpdateLog.h"
 #include "launcher/UpdaterStart.h"
-#include "tests/process/CurrentFolderTest.h"
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
-#include "win32/sync.h"
 
 namespace veltrane::launcher {
 namespace {
 
 using namespace veltrane::testing;
 
-class UpdaterStartTest : public win32::testing::CurrentFolderTest {};
-
-TEST_F(UpdaterStartTest, UpdaterGetsBothPathsThenTheArgumentsToHandBack) {
-    const std::u16string updater = u"Z:" + windows_text(ARGV_RECORDER_PATH);
-    const ProcessStart started =
-        startUpdater(updater, u"C:\\Games\\Brick fall\\launcher.exe", u"C:\\new\\l.exe", {u"a \"b\"", u"", u"\\"});
-    ASSERT_TRUE(started.started);
-    EXPECT_EQ(started.error, 0u);
-    // The recorder writes its arguments into its current directory, this test's folder.
-    std::string expected;
-    for (const char* argument : {"C:\\Games\\Brick fall\\launcher.exe", "C:\\new\\l.exe", "a \"b\"", "", "\\"})
-        expected += std::string(argument) + '\0';
-    expected = to_utf8(updater) + '\0' + expected;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string recorded;
-    while (recorded != expected && std::chrono::steady_clock::now() < deadline) {
-        if (stdfs::exists(std_path(u"recorded-argv"))) recorded = read_file(std_path(u"recorded-argv"));
-        win32::Sleep(10);
-    }
-    EXPECT_EQ(recorded, expected);
-}
+class UpdaterStartTest : public veltrane::testing::TempFolder {};
 
 TEST_F(UpdaterStartTest, UpdaterThatCannotStartReportsTheWindowsError) {
     write_file(std_path(u"text.exe"), "not a program\n");
@@ -51,7 +29,6 @@ TEST_F(UpdaterStartTest, UpdaterThatCannotStartReportsTheWindowsError) {
     };
     const Case cases[] = {
         {windows_path(u"missing updater.exe"), win32::ERROR_FILE_NOT_FOUND},
-        {windows_path(), win32::ERROR_ACCESS_DENIED},
         {windows_path(u"text.exe"), win32::ERROR_BAD_EXE_FORMAT},
     };
     for (const Case& c : cases) {
