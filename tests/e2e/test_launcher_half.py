@@ -10,6 +10,7 @@ import unittest
 from harness import BUILD, EXE, STAND_IN, UPDATER, WINE, UpdaterTestCase
 
 MINIMAL_LAUNCHER = BUILD / "bin" / f"minimal-launcher{EXE}"
+JOB_LAUNCHER = BUILD / "bin" / "job-launcher.exe"
 
 # Arguments the command line must carry exactly: quotes, backslashes before quotes and at
 # the end, empty ones, tabs, shell and batch specials, text outside ASCII.
@@ -92,6 +93,21 @@ class LauncherHalf(LauncherTestCase):
                                      "a b", ""), 0)
         self.assertEqual(self.restarted_with([]), ["a b", ""])
         self.assert_files(current=self.new_bytes, backup=None, new=None)
+
+
+@unittest.skipUnless(WINE, "jobs are Windows' own")
+class LauncherInJob(LauncherTestCase):
+    def hand_over_from_a_job(self, kind):
+        args = [kind, self.win(UPDATER), self.win(self.current), self.win(self.new), "--in", "a job"]
+        self.assertEqual(self.launch(JOB_LAUNCHER, *args), 0)
+        self.assertEqual(self.restarted_with([]), ["--in", "a job"])
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+
+    def test_updater_outlives_a_job_that_ends_its_processes_on_close(self):
+        self.hand_over_from_a_job("kill-on-close")
+
+    def test_updater_starts_inside_a_job_that_forbids_breaking_away(self):
+        self.hand_over_from_a_job("no-breakaway")
 
 
 class LauncherStartFailure(LauncherTestCase):
