@@ -2,6 +2,7 @@
 // through these declarations only, and reads the same on both builds.
 #pragma once
 
+#include "win32/environment.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/handles.h"

@@ -1,9 +1,17 @@
-// Starting processes and splitting command lines.
+// Starting processes, splitting command lines and this process's console.
 #pragma once
 
 #include "win32/types.h"
 
 namespace win32 {
+
+// CreateProcessW's creation flags that the program uses.
+// A console program started with it gets no console (and so no console window).
+constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
+// The new process is not put into the creator's job, so the job's end (a job that kills
+// its processes on close) does not take it along. A job that does not allow it fails the
+// start with ERROR_ACCESS_DENIED; outside a job the flag changes nothing.
+constexpr DWORD CREATE_BREAKAWAY_FROM_JOB = 0x01000000;
 
 struct SECURITY_ATTRIBUTES;
 
@@ -44,8 +52,13 @@ struct PROCESS_INFORMATION {
 // PATH, no ".exe" added) with the tokens of commandLine, as the Microsoft C runtime splits
 // them, in UTF-8 as its arguments (the program token is its argv[0]), this process's
 // environment and current directory, and default signal handling. Without inheritHandles
-// it receives only the standard input, output and error. creationFlags and startupInfo
-// are not consulted; a non-null environment or currentDirectory fails with
+// it receives only the standard input, output and error. A POSIX child outlives its
+// parent anyway; what ends it along with the parent is a signal to the parent's process
+// group or session (a terminal closing, a supervisor ending the group), the POSIX side of
+// a job. So CREATE_BREAKAWAY_FROM_JOB starts the program in a process group of its own,
+// and CREATE_NO_WINDOW in a session of its own, without a controlling terminal: the POSIX
+// side of a console (see GetConsoleWindow). Other creationFlags and startupInfo are not
+// consulted; a non-null environment or currentDirectory fails with
 // ERROR_CALL_NOT_IMPLEMENTED. A program that cannot be started (exec failures included)
 // fails with the Windows error: ERROR_FILE_NOT_FOUND for any program that is not there
 // (a missing folder on the way included, as Windows reports it), ERROR_ACCESS_DENIED for
@@ -66,5 +79,12 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs);
 // Returns null on success.
 void* LocalFree(void* memory);
+
+// The window of this process's console, or null when it has none (a program started with
+// CREATE_NO_WINDOW, for one).
+//
+// On POSIX a console is the controlling terminal: without one the answer is null, with one
+// a non-null value that stands for it and is no window a program can use.
+HWND GetConsoleWindow();
 
 }  // namespace win32

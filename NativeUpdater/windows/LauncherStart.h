@@ -4,21 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "common/ProcessStart.h"
+
 namespace veltrane::updater {
 
-// Quotes one argument so that the Windows runtime's command-line parser gives it back
-// exactly: an argument that is non-empty and holds no space, tab, newline or double
-// quote passes unchanged; any other is enclosed in double quotes, with backslashes
-// doubled where they come before a quote and each quote escaped.
-std::u16string quoteArgument(const std::u16string& argument);
-
-// The launcher's command line: the program path with "/" turned into "\" (quoted, without
-// escapes, when it holds a space or tab), then each argument quoted, separated by spaces.
-std::u16string launcherCommandLine(std::u16string& executablePath,
-                                   const std::vector<std::u16string>& arguments);
-
-// Starts the launcher without waiting for it. A launcher that cannot be started is not
-// reported: the run has already said everything it has to say.
-void startLauncher(std::u16string& executablePath, std::vector<std::u16string> arguments);
+// Starts the launcher at executablePath with arguments, on the command line
+// buildCommandLine makes, without waiting for it. The answer says whether it runs and,
+// if not, the Windows error; the caller reports it.
+ProcessStart startLauncher(const std::u16string& executablePath, const std::vector<std::u16string>& arguments);
 
 }  // namespace veltrane::updater

@@ -2,10 +2,12 @@
 #include "NativeUpdater/windows/NativeUpdaterWin32.h"
 
 #include <array>
+#include <cstdint>
 #include <ctime>
 
 #include "NativeUpdater/windows/LauncherStart.h"
 #include "common/BuildInfo.h"
+#include "common/LauncherContract.h"
 #include "common/Utf.h"
 #include "filesystem/known_folders.h"
 #include "filesystem/windows/windows_filesystem.h"
@@ -126,11 +128,11 @@ int runUpdate(int argc, char16_t** argv, InstanceLock& guard) {
 }
 
 int run(int argc, char16_t** argv) {
-    InstanceLock guard("VeltraneLauncher");
+    InstanceLock guard(kLauncherInstanceName);
     filesystem::windows_filesystem fileSystem;
     const filesystem::path logFolder = filesystem::game_data_folder();
     // Without the application-data folder there is no place the user would look for a log.
-    if (logFolder != filesystem::path()) logging::openLogFile(fileSystem, logFolder / "updateLog.txt", false);
+    if (logFolder != filesystem::path()) logging::openLogFile(fileSystem, logFolder / kUpdateLogFileName, false);
 
     for (int i = 0; i < 5 && !guard.tryLock(); ++i) win32::Sleep(kRetryPauseMs);
 
@@ -237,7 +239,7 @@ int reportOutcome(UpdateResult result, std::int32_t errorCode, const std::u16str
     if (!message.empty()) showMessage(message);
 
     if (startTheLauncher) {
-        if (!message.empty()) passThroughArgs.push_back(u"--skipUpdate");
+        if (!message.empty()) passThroughArgs.push_back(kSkipUpdateSwitch);
         if (simulate) {
             LOG(Info) << "Would run launcher, if this wasn't a simulation...";
             LOG(Info) << "currentFile would be: " << to_utf8(currentFile);
@@ -246,14 +248,25 @@ int reportOutcome(UpdateResult result, std::int32_t errorCode, const std::u16str
                 for (const std::u16string& argument : passThroughArgs) LOG(Info) << to_utf8(argument);
             }
         } else {
-            std::u16string executablePath = currentFile;
-            startLauncher(executablePath, passThroughArgs);
+            const ProcessStart launcher = startLauncher(currentFile, passThroughArgs);
+            if (!launcher.started) {
+                LOG(Error) << "Could not start the launcher: " << to_utf8(currentFile) << " with error code "
+                           << static_cast<std::int32_t>(launcher.error) << ".";
+                return 1;
+            }
         }
         return 0;
     }
 
     if (simulate) LOG(Info) << "Would exit with error, if this wasn't a simulation...";
-    win32::ShellExecuteW(nullptr, nullptr, reinstallUrl.c_str(), nullptr, nullptr, win32::SW_SHOW);
+    const win32::HINSTANCE opened =
+        win32::ShellExecuteW(nullptr, nullptr, reinstallUrl.c_str(), nullptr, nullptr, win32::SW_SHOW);
+    // ShellExecuteW answers a number: above 32 the address was handed on, else the error.
+    const auto shellResult = reinterpret_cast<std::intptr_t>(opened);
+    if (shellResult <= 32) {
+        LOG(Error) << "Could not open the reinstall page: " << buildInfo.reinstallUrl << " with error code "
+                   << shellResult << ".";
+    }
     return simulate ? 0 : 1;
 }
 

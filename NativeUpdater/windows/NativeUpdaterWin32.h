@@ -42,7 +42,8 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
 
 // Logs the outcome, frees the launcher's name, shows the failure message and restarts the
 // launcher (with "--skipUpdate" after a failure) or opens the reinstall page. Returns the
-// process exit code.
+// process exit code: 0 once the launcher runs again (or, simulated, would), 1 when it could
+// not be started or nothing could be restored.
 int reportOutcome(UpdateResult result, std::int32_t errorCode, const std::u16string& currentFile,
                   const std::u16string& backupFile, bool simulate,
                   std::vector<std::u16string>& passThroughArgs, InstanceLock& guard);

@@ -89,10 +89,20 @@ class UpdaterTestCase(unittest.TestCase):
         self.opened = self.scratch / "opened-addresses"
         self.env = dict(os.environ)
         self.env["VELTRANE_STAND_IN_RECORD"] = self.win(self.record)
+        # The desktop's program for addresses, natively and behind Wine's browser: it only
+        # notes the address.
+        bin_dir = self.scratch / "bin"
+        bin_dir.mkdir()
+        fake = bin_dir / "xdg-open"
+        fake.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.opened}"\n')
+        fake.chmod(0o755)
+        self.env["PATH"] = f"{bin_dir}:{os.environ['PATH']}"
         if WINE:
             self.prefix = Path(self.env.get("WINEPREFIX", BUILD / "wineprefix"))
             self.env["WINEPREFIX"] = str(self.prefix)
             self.env["WINEDEBUG"] = "-all"
+            # Wine's browser on, so that opening the reinstall page works as on Windows.
+            self.env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
             self.wine_setup()
             self.app_data = self.roaming()
         else:
@@ -100,13 +110,7 @@ class UpdaterTestCase(unittest.TestCase):
             home.mkdir()
             runtime = self.scratch / "run"
             runtime.mkdir(mode=0o700)
-            bin_dir = self.scratch / "bin"
-            bin_dir.mkdir()
-            fake = bin_dir / "xdg-open"
-            fake.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.opened}"\n')
-            fake.chmod(0o755)
-            self.env.update(HOME=str(home), XDG_RUNTIME_DIR=str(runtime),
-                            PATH=f"{bin_dir}:{os.environ['PATH']}")
+            self.env.update(HOME=str(home), XDG_RUNTIME_DIR=str(runtime))
             self.app_data = home
         self.log_file = self.app_data / ".brickfall" / "updateLog.txt"
         if self.log_file.exists():

@@ -1,4 +1,5 @@
-#include <random>
+// A launcher that cannot start: its Windows error comes back for the report. (Started
+// launchers and their arguments: the end-to-end runs.)
 #include <string>
 #include <vector>
 
@@ -6,82 +7,32 @@
 
 #include "NativeUpdater/windows/LauncherStart.h"
 #include "common/Utf.h"
-#include "win32/process.h"
+#include "tests/support/TempFolder.h"
+#include "win32/errors.h"
 
 namespace veltrane::updater {
 namespace {
 
-using Args = std::vector<std::u16string>;
+using namespace veltrane::testing;
 
-// What the receiving program's runtime makes of a command line.
-Args split(const std::u16string& commandLine) {
-    int count = 0;
-    char16_t** argv = win32::CommandLineToArgvW(commandLine.c_str(), &count);
-    EXPECT_NE(argv, nullptr);
-    Args args(argv, argv + count);
-    win32::LocalFree(argv);
-    return args;
-}
+class LauncherStartTest : public veltrane::testing::TempFolder {};
 
-std::string show(const Args& args) {
-    std::string out;
-    for (const auto& a : args) out += "[" + to_utf8(a) + "]";
-    return out;
-}
-
-TEST(QuoteArgument, PlainArgumentsPassUnchangedAndSpacesAreQuoted) {
-    struct Case { std::u16string in, out; };
-    const Case cases[] = {
-        {u"--skipUpdate", u"--skipUpdate"},
-        {u"a b", u"\"a b\""},
-        {u"C:\\x y\\z", u"\"C:\\x y\\z\""},
-        {u"a\\b", u"a\\b"},
-        {u"%1", u"%1"},
-        {u"", u"\"\""},
-        {u"a\"b", u"\"a\\\"b\""},
-        {u"C:\\x y\\", u"\"C:\\x y\\\\\""},
-        {u"a\\\"b", u"\"a\\\\\\\"b\""},
-        {u"tab\there", u"\"tab\there\""},
+TEST_F(LauncherStartTest, LauncherThatCannotStartReportsTheWindowsError) {
+    write_file(std_path(u"text.exe"), "not a program\n");
+    stdfs::permissions(std_path(u"text.exe"), stdfs::perms::owner_exec, stdfs::perm_options::add);
+    struct Case {
+        std::u16string path;
+        win32::DWORD error;
     };
-    for (const Case& c : cases) EXPECT_EQ(quoteArgument(c.in), c.out) << to_utf8(c.in);
-}
-
-TEST(QuoteArgument, HardArgumentsReachTheLauncherExactly) {
-    const Args hard = {u"", u"a b", u"a\"b", u"a\\b", u"a\\\\b", u"a\\\"b", u"C:\\x y\\", u"C:\\x y\\\\",
-                       u"\\\\server\\share\\", u"\"", u"\\", u"\t", u"\n", u"%1", u"ä€𝄞", u"\"\"",
-                       u"trailing\\", u" lead", u"two  spaces", u"--skipUpdate"};
-    std::u16string program = u"C:\\Program Files\\Brickfall\\launcher.exe";
-    const Args received = split(launcherCommandLine(program, hard));
-    Args expected = {program};
-    expected.insert(expected.end(), hard.begin(), hard.end());
-    EXPECT_EQ(received, expected) << show(received);
-}
-
-TEST(QuoteArgument, RandomArgumentsRoundTrip) {
-    const char16_t alphabet[] = {u'a', u' ', u'\t', u'\\', u'"', u'\n', u'ä', u'/', u'%'};
-    std::mt19937 random(1220);
-    for (int round = 0; round < 300; ++round) {
-        Args args(random() % 5);
-        for (auto& a : args)
-            for (std::size_t n = random() % 8; n > 0; --n) a += alphabet[random() % std::size(alphabet)];
-        std::u16string program = u"C:\\dir\\launcher.exe";
-        Args expected = {program};
-        expected.insert(expected.end(), args.begin(), args.end());
-        EXPECT_EQ(split(launcherCommandLine(program, args)), expected) << show(args);
+    const Case cases[] = {
+        {windows_path(u"missing.exe"), win32::ERROR_FILE_NOT_FOUND},
+        {windows_path(u"text.exe"), win32::ERROR_BAD_EXE_FORMAT},
+    };
+    for (const Case& c : cases) {
+        const ProcessStart started = startLauncher(c.path, {u"--skipUpdate"});
+        EXPECT_FALSE(started.started) << to_utf8(c.path);
+        EXPECT_EQ(started.error, c.error) << to_utf8(c.path);
     }
-}
-
-TEST(LauncherCommandLine, PathSlashesAndQuoting) {
-    std::u16string slashes = u"C:/Games/Brickfall/launcher.exe";
-    EXPECT_EQ(launcherCommandLine(slashes, {}), u"C:\\Games\\Brickfall\\launcher.exe");
-    EXPECT_EQ(slashes, u"C:\\Games\\Brickfall\\launcher.exe");
-
-    std::u16string spaced = u"C:\\Program Files\\launcher.exe";
-    EXPECT_EQ(launcherCommandLine(spaced, {u"--x", u"a b", u"--skipUpdate"}),
-              u"\"C:\\Program Files\\launcher.exe\" --x \"a b\" --skipUpdate");
-
-    std::u16string trailing = u"C:\\odd dir\\";
-    EXPECT_EQ(split(launcherCommandLine(trailing, {u"x"})), (Args{u"C:\\odd dir\\", u"x"}));
 }
 
 }  // namespace

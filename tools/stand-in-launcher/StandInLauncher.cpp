@@ -1,30 +1,38 @@
-// A stand-in for the game launcher, for tests and the demo. Like the real one it holds the
-// named object "VeltraneLauncher" while it runs and can start the updater; it also records
-// the arguments it was started with.
+// A stand-in for the game launcher, for tests and the demo, built on the launcher's library
+// like a real launcher: it holds the named object "VeltraneLauncher" while it runs, can start
+// the updater, and records what it was given.
 //
-//   stand-in-launcher [--hold-ms=N] [--lock-file=PATH] [--start-updater UPDATER ARGS...] [ARGS...]
+//   stand-in-launcher [--hold-ms=N] [--lock-file=PATH]
+//                     [--start-updater UPDATER INSTALLED NEW [ARGS...] | ARGS...]
 //
-// It claims the name (or, with --lock-file, instead opens PATH for reading without sharing,
+// It holds the name (or, with --lock-file, instead opens PATH for reading without sharing,
 // as a program using the file would), then appends every argument after the program name,
 // as UTF-8 followed by a NUL byte, to the file named by the environment variable
-// VELTRANE_STAND_IN_RECORD when that is set. With --start-updater it then starts UPDATER
-// with ARGS, as the launcher does before it exits. It keeps the name (or the file) for N
-// milliseconds more (default 0) and exits with 0.
+// VELTRANE_STAND_IN_RECORD when that is set, and "console" or "no console" and a line feed
+// (whether it has a console) to the file named by VELTRANE_STAND_IN_CONSOLE_RECORD when
+// that is set. With --start-updater it then starts UPDATER for INSTALLED and NEW, handing
+// ARGS back, as a launcher does before it exits; if the updater cannot be started it exits
+// at once with the Windows error as its exit code. It keeps the name (or the file) for N
+// milliseconds more (default 0), releases it and exits with 0.
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "NativeUpdater/windows/LauncherStart.h"
 #include "common/Utf.h"
+#include "launcher/LauncherInstance.h"
+#include "launcher/UpdaterStart.h"
 #include "win32/WideMain.h"
+#include "win32/environment.h"
 #include "win32/files.h"
 #include "win32/handles.h"
+#include "win32/process.h"
 #include "win32/runtime.h"
 #include "win32/sync.h"
 
 namespace {
 
-// Closes what the stand-in holds when it exits.
+// Closes the file the stand-in holds when it exits.
 class Held {
 public:
     explicit Held(win32::HANDLE handle) : handle_(handle) {}
@@ -38,19 +46,37 @@ private:
     win32::HANDLE handle_;
 };
 
-void record(const std::vector<std::u16string>& arguments) {
-    const char* file = std::getenv("VELTRANE_STAND_IN_RECORD");
-    if (file == nullptr || *file == '\0') return;
-    const std::u16string name = veltrane::to_utf16(file);
-    std::FILE* out = win32::_wfopen(name.c_str(), u"ab");
+// The variable's value; empty when it is not set.
+std::u16string environmentVariable(const char16_t* name) {
+    std::u16string value(64, u'\0');
+    for (;;) {
+        const win32::DWORD length =
+            win32::GetEnvironmentVariableW(name, value.data(), static_cast<win32::DWORD>(value.size()));
+        if (length < value.size()) {
+            value.resize(length);
+            return value;
+        }
+        value.resize(length);
+    }
+}
+
+void appendTo(const char16_t* variable, const std::string& text) {
+    const std::u16string file = environmentVariable(variable);
+    if (file.empty()) return;
+    std::FILE* out = win32::_wfopen(file.c_str(), u"ab");
     if (out == nullptr) return;
+    win32::fwrite(text.data(), 1, text.size(), out);
+    win32::fclose(out);
+}
+
+void record(const std::vector<std::u16string>& arguments) {
     std::string text;
     for (const std::u16string& argument : arguments) {
         text += veltrane::to_utf8(argument);
         text += '\0';
     }
-    win32::fwrite(text.data(), 1, text.size(), out);
-    win32::fclose(out);
+    appendTo(u"VELTRANE_STAND_IN_RECORD", text);
+    appendTo(u"VELTRANE_STAND_IN_CONSOLE_RECORD", win32::GetConsoleWindow() != nullptr ? "console\n" : "no console\n");
 }
 
 // The value of "--name=value" if argument is that option.
@@ -77,18 +103,21 @@ int wideMain(int argc, char16_t** argv) {
         }
     }
 
-    const Held held(lockFile.empty()
-                        ? win32::CreateMutexA(nullptr, win32::FALSE, "VeltraneLauncher")
-                        : win32::CreateFileW(lockFile.c_str(), win32::GENERIC_READ, 0, nullptr,
-                                             win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::optional<veltrane::launcher::LauncherInstance> instance;
+    if (lockFile.empty()) instance.emplace();
+    const Held held(lockFile.empty() ? nullptr
+                                     : win32::CreateFileW(lockFile.c_str(), win32::GENERIC_READ, 0, nullptr,
+                                                          win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr));
     record(arguments);
 
-    if (next < arguments.size() && arguments[next] == u"--start-updater" && next + 1 < arguments.size()) {
-        std::u16string updater = arguments[next + 1];
-        veltrane::updater::startLauncher(
-            updater, std::vector<std::u16string>(arguments.begin() + static_cast<std::ptrdiff_t>(next) + 2,
-                                                 arguments.end()));
+    if (next < arguments.size() && arguments[next] == u"--start-updater" && next + 3 < arguments.size()) {
+        const auto handBack = arguments.begin() + static_cast<std::ptrdiff_t>(next) + 4;
+        const veltrane::ProcessStart updater = veltrane::launcher::startUpdater(
+            arguments[next + 1], arguments[next + 2], arguments[next + 3],
+            std::vector<std::u16string>(handBack, arguments.end()));
+        if (!updater.started) return static_cast<int>(updater.error);
     }
     win32::Sleep(holdMs);
+    if (instance) instance->release();
     return 0;
 }

@@ -1,8 +1,11 @@
 // CreateProcessW: the command line split as the started program's C runtime would split
 // it, the program token mapped from drive Z:, and the program started without waiting.
+// GetConsoleWindow: whether this process has a controlling terminal.
 #include "win32/process.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -46,10 +49,17 @@ DWORD startError(int failure, const std::string& program) {
     }
 }
 
+// The POSIX side of a console is the controlling terminal, of a job the process group.
+posix::Separation separationFor(DWORD creationFlags) {
+    if ((creationFlags & CREATE_NO_WINDOW) != 0) return posix::Separation::Session;
+    if ((creationFlags & CREATE_BREAKAWAY_FROM_JOB) != 0) return posix::Separation::ProcessGroup;
+    return posix::Separation::None;
+}
+
 }  // namespace
 
 BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECURITY_ATTRIBUTES*,
-                    SECURITY_ATTRIBUTES*, BOOL inheritHandles, DWORD, void* environment,
+                    SECURITY_ATTRIBUTES*, BOOL inheritHandles, DWORD creationFlags, void* environment,
                     const char16_t* currentDirectory, STARTUPINFOW*, PROCESS_INFORMATION* processInformation) {
     if ((applicationName == nullptr && commandLine == nullptr) || processInformation == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -78,7 +88,8 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECU
     for (const std::u16string& token : tokens) arguments.push_back(veltrane::to_utf8(token));
 
     pid_t pid = 0;
-    const int failure = posix::startProgram(*program, arguments, false, inheritHandles != FALSE, pid);
+    const int failure = posix::startProgram(*program, arguments, false, inheritHandles != FALSE, pid,
+                                            separationFor(creationFlags));
     if (failure != 0) {
         SetLastError(startError(failure, *program));
         return FALSE;
@@ -88,6 +99,14 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECU
     processInformation->dwProcessId = static_cast<DWORD>(pid);
     processInformation->dwThreadId = static_cast<DWORD>(pid);
     return TRUE;
+}
+
+HWND GetConsoleWindow() {
+    const int terminal = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) return nullptr;
+    ::close(terminal);
+    static int console;
+    return &console;
 }
 
 }  // namespace win32

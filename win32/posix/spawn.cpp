@@ -32,7 +32,7 @@ using SpawnAttributes = Scoped<posix_spawnattr_t, ::posix_spawnattr_init, ::posi
 }  // namespace
 
 int startProgram(const std::string& program, const std::vector<std::string>& arguments, bool searchPath,
-                 bool inheritDescriptors, pid_t& pid) {
+                 bool inheritDescriptors, pid_t& pid, Separation separation) {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -53,7 +53,14 @@ int startProgram(const std::string& program, const std::vector<std::string>& arg
     ::sigfillset(&all);
     ::posix_spawnattr_setsigmask(attributes.get(), &none);
     ::posix_spawnattr_setsigdefault(attributes.get(), &all);
-    ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (separation == Separation::ProcessGroup) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        ::posix_spawnattr_setpgroup(attributes.get(), 0);
+    } else if (separation == Separation::Session) {
+        flags |= POSIX_SPAWN_SETSID;
+    }
+    ::posix_spawnattr_setflags(attributes.get(), flags);
 
     const auto spawn = searchPath ? ::posix_spawnp : ::posix_spawn;
     return spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);

@@ -63,4 +63,6 @@ char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs) {
 
 void* LocalFree(void* memory) { return ::LocalFree(memory); }
 
+HWND GetConsoleWindow() { return ::GetConsoleWindow(); }
+
 }  // namespace win32

@@ -1,0 +1,17 @@
+// The names the launcher and the updater agree on. Both halves take them from here.
+#pragma once
+
+namespace veltrane {
+
+// The named mutex object the launcher keeps open for as long as it runs. The updater
+// replaces the launcher's file only once no other process holds it.
+constexpr char kLauncherInstanceName[] = "VeltraneLauncher";
+
+// Added last to the restarted launcher's arguments after a failed update: the old version
+// runs again, and it should not try the same update straight away.
+constexpr char16_t kSkipUpdateSwitch[] = u"--skipUpdate";
+
+// The updater's log, in the game's folder under the roaming application data.
+constexpr char kUpdateLogFileName[] = "updateLog.txt";
+
+}  // namespace veltrane

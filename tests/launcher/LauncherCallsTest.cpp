@@ -1,0 +1,58 @@
+// The launcher's other calls: an updater that cannot start, the skip switch and the log's
+// path. (A started updater and what it gets: the end-to-end runs.)
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/Utf.h"
+#include "filesystem/known_folders.h"
+#include "launcher/SkipUpdate.h"
+#include "launcher/UpdateLog.h"
+#include "launcher/UpdaterStart.h"
+#include "tests/support/TempFolder.h"
+#include "win32/errors.h"
+
+namespace veltrane::launcher {
+namespace {
+
+using namespace veltrane::testing;
+
+class UpdaterStartTest : public veltrane::testing::TempFolder {};
+
+TEST_F(UpdaterStartTest, UpdaterThatCannotStartReportsTheWindowsError) {
+    write_file(std_path(u"text.exe"), "not a program\n");
+    stdfs::permissions(std_path(u"text.exe"), stdfs::perms::owner_exec, stdfs::perm_options::add);
+    struct Case {
+        std::u16string updater;
+        win32::DWORD error;
+    };
+    const Case cases[] = {
+        {windows_path(u"missing updater.exe"), win32::ERROR_FILE_NOT_FOUND},
+        {windows_path(u"text.exe"), win32::ERROR_BAD_EXE_FORMAT},
+    };
+    for (const Case& c : cases) {
+        const ProcessStart started = startUpdater(c.updater, u"C:\\l.exe", u"C:\\n.exe", {});
+        EXPECT_FALSE(started.started) << to_utf8(c.updater);
+        EXPECT_EQ(started.error, c.error) << to_utf8(c.updater);
+    }
+}
+
+TEST(SkipUpdateRequested, OnlyTheExactSwitchCounts) {
+    using Args = std::vector<std::u16string>;
+    EXPECT_TRUE(skipUpdateRequested({u"--skipUpdate"}));
+    EXPECT_TRUE(skipUpdateRequested({u"C:\\l.exe", u"--channel", u"beta", u"--skipUpdate"}));
+    EXPECT_TRUE(skipUpdateRequested({u"--skipUpdate", u"--x"}));
+    for (const Args& args : {Args{}, Args{u"--skipupdate"}, Args{u"--skipUpdate=1"}, Args{u" --skipUpdate"},
+                             Args{u"-skipUpdate"}, Args{u"skipUpdate"}})
+        EXPECT_FALSE(skipUpdateRequested(args)) << (args.empty() ? std::string() : to_utf8(args[0]));
+}
+
+TEST(UpdateLogPath, IsWhereTheUpdaterWritesItsLog) {
+    const filesystem::path folder = filesystem::game_data_folder();
+    ASSERT_NE(folder, filesystem::path());
+    EXPECT_EQ(to_utf8(updateLogPath()), (folder / "updateLog.txt").native_string());
+}
+
+}  // namespace
+}  // namespace veltrane::launcher
