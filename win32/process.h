@@ -75,7 +75,8 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
 
 // Splits a command line as the shell does for a program's arguments. The result is one
 // block to be released with LocalFree: the argument pointers, a null pointer, then the
-// texts. An empty command line gives the path of this program. Null on failure.
+// texts. An empty command line gives the path of this program. Null on failure, with
+// GetLastError set (on Windows also when shell32 cannot be loaded from the system folder).
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs);
 // Returns null on success.
 void* LocalFree(void* memory);

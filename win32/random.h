@@ -5,7 +5,8 @@
 
 namespace win32 {
 
-// Fills buffer with length random bytes; returns nonzero on success.
+// Fills buffer with length random bytes; returns nonzero on success. On Windows, when
+// advapi32 cannot be loaded from the system folder, returns 0 with GetLastError set.
 unsigned char SystemFunction036(void* buffer, std::uint32_t length);
 
 }  // namespace win32

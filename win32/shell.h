@@ -22,7 +22,9 @@ constexpr int CSIDL_FLAG_CREATE = 0x8000;
 constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 
 // Opens file (an address) with its default program, without waiting for it. Returns a
-// value greater than 32 on success, else an error number such as ERROR_FILE_NOT_FOUND.
+// value greater than 32 on success, else an error number such as ERROR_FILE_NOT_FOUND. On
+// Windows, when shell32 cannot be loaded from the system folder: SE_ERR_DLLNOTFOUND (32),
+// with GetLastError set.
 //
 // On POSIX this starts "xdg-open file" found on PATH, the address being one argument and
 // never passing through a shell; there is no xdg-open: ERROR_FILE_NOT_FOUND. operation must
@@ -30,7 +32,8 @@ constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 HINSTANCE ShellExecuteW(HWND owner, const char16_t* operation, const char16_t* file,
                         const char16_t* parameters, const char16_t* directory, int showCommand);
 
-// path must hold MAX_PATH units; on failure it holds the empty string.
+// path must hold MAX_PATH units; on failure it holds the empty string. On Windows, when
+// shell32 cannot be loaded from the system folder, the result is that error as an HRESULT.
 //
 // On POSIX only CSIDL_APPDATA (with or without CSIDL_FLAG_CREATE) is known, others fail
 // with E_INVALIDARG. It is the Windows form of $HOME, or of the password database's home

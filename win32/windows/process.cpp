@@ -1,10 +1,10 @@
-// Processes from kernel32, command lines from shell32. Our structures are the real ones,
-// field for field, so pointers to them pass straight through.
+// Processes from kernel32, command lines from shell32 loaded from the system folder. Our
+// structures are the real ones, field for field, so pointers to them pass straight through.
 #include "win32/process.h"
 
 #include <cstddef>
 
-#include "win32/windows/windows_sdk.h"
+#include "win32/windows/system_library.h"
 
 #include <shellapi.h>
 
@@ -58,7 +58,10 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
 }
 
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs) {
-    return reinterpret_cast<char16_t**>(::CommandLineToArgvW(as_wcstr(commandLine), numArgs));
+    static const SystemFunction<decltype(::CommandLineToArgvW)> split(L"shell32.dll", "CommandLineToArgvW");
+    const auto function = split.get();
+    if (function == nullptr) return nullptr;
+    return reinterpret_cast<char16_t**>(function(as_wcstr(commandLine), numArgs));
 }
 
 void* LocalFree(void* memory) { return ::LocalFree(memory); }

@@ -1,14 +1,18 @@
-// The random source, straight from advapi32 (RtlGenRandom is its documented name).
+// The random source, from advapi32 loaded from the system folder (RtlGenRandom is its
+// documented name).
 #include "win32/random.h"
 
-#include "win32/windows/windows_sdk.h"
+#include "win32/windows/system_library.h"
 
 #include <ntsecapi.h>
 
 namespace win32 {
 
 unsigned char SystemFunction036(void* buffer, std::uint32_t length) {
-    return ::RtlGenRandom(buffer, length) ? 1 : 0;
+    static const SystemFunction<decltype(::SystemFunction036)> generate(L"advapi32.dll", "SystemFunction036");
+    const auto function = generate.get();
+    if (function == nullptr) return 0;
+    return function(buffer, length) ? 1 : 0;
 }
 
 }  // namespace win32
