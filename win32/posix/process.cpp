@@ -3,6 +3,7 @@
 #include "win32/process.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -89,5 +90,7 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECU
     processInformation->dwThreadId = static_cast<DWORD>(pid);
     return TRUE;
 }
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
 }  // namespace win32

@@ -57,6 +57,8 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
                             reinterpret_cast<::PROCESS_INFORMATION*>(processInformation));
 }
 
+DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs) {
     return reinterpret_cast<char16_t**>(::CommandLineToArgvW(as_wcstr(commandLine), numArgs));
 }
