@@ -205,9 +205,6 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                            const TransactionSystem& system) {
     const bool installSucceeds = expectedResult == UpdateResult::COMPLETE_SUCCESS ||
                                  expectedResult == UpdateResult::LEFTOVER_BACKUP;
-    const auto move = [&system](const std::u16string& from, const std::u16string& to) {
-        return [&system, &from, &to] { return system.moveFileEx(from.c_str(), to.c_str(), kInPlaceMove); };
-    };
     const auto backUp = [&system, &currentFile, &backupFile] {
         clearReadOnly(backupFile, system);
         return system.moveFileEx(currentFile.c_str(), backupFile.c_str(), kInPlaceMove);
@@ -237,7 +234,10 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         LOG(Error) << "Failed to install update: " << to_utf8(newFile)
                    << ". Going to attempt a rollback.";
         LOG(Info) << "Restoring the old version of the launcher...";
-        if (!runPhase(kRollbackAttempts, move(backupFile, currentFile), simulate,
+        const auto restore = [&system, &backupFile, &currentFile] {
+            return system.moveFileEx(backupFile.c_str(), currentFile.c_str(), kInPlaceMove);
+        };
+        if (!runPhase(kRollbackAttempts, restore, simulate,
                       expectedResult == UpdateResult::ROLLED_BACK, errorCode, system)) {
             LOG(Error) << "Could not restore file by moving: " << to_utf8(backupFile) << " to "
                        << to_utf8(currentFile) << "!!! This is a fatal error.";

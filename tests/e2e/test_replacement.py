@@ -119,6 +119,8 @@ class OtherVolume(UpdaterTestCase):
         self.new.chmod(0o755)
         if WINE:
             drive = self.prefix / "dosdevices" / self.DRIVE
+            if drive.is_symlink():
+                drive.unlink()  # left by a run that was stopped
             drive.symlink_to(self.download)
             self.addCleanup(drive.unlink)
             subprocess.run([str(WINE_RUN), "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t",
