@@ -144,13 +144,13 @@ class OtherVolume(UpdaterTestCase):
         self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
         if WINE:
             # No move copies straight into the launcher's name: the copy goes beside it.
-            moves = re.findall(r'Call KERNEL32\.MoveFileExW\([0-9a-f]+ L"[^"]*",[0-9a-f]+ L"[^"]*",([0-9a-f]+)\)',
-                               run.stderr)
-            self.assertEqual([int(flags, 16) for flags in moves], [9, 9, 9])
-            copies = re.findall(r'Call KERNEL32\.CopyFileW\([0-9a-f]+ L"(?:[^"\\]|\\.)*",[0-9a-f]+ L"((?:[^"\\]|\\.)*)",',
-                                run.stderr)
+            text = r'L"((?:[^"\\]|\\.)*)"'
+            call = r"Call KERNEL32\.{}\([0-9a-f]+ " + text + ",[0-9a-f]+ " + text
+            moves = re.findall(call.format("MoveFileExW") + r",([0-9a-f]+)\)", run.stderr)
+            self.assertEqual([int(flags, 16) for _, _, flags in moves], [9, 9, 9])
+            copies = re.findall(call.format("CopyFileW"), run.stderr)
             self.assertEqual(len(copies), 1, copies)
-            self.assertRegex(wine_text(copies[0]), "^" + re.escape(self.win(self.current)) + r"\.\d+\.partial$")
+            self.assertRegex(wine_text(copies[0][1]), "^" + re.escape(self.win(self.current)) + r"\.\d+\.partial$")
 
 
 if __name__ == "__main__":

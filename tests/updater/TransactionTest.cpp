@@ -187,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
             kBackingUp + kBackedUp + kInstallFailed + kRestored, 0,
             {{"C:\\dl\\new.exe", win32::FILE_ATTRIBUTE_DIRECTORY}}},
         Row{"new_version_is_a_folder_and_rollback_fails", kSuccess + failures(120, 32),
-            UpdateResult::COMPLETE_FAILURE, 32, kBackingUp + kBackedUp + kInstallFailed + retries(120, 32) + kNotRestored,
+            UpdateResult::COMPLETE_FAILURE, 32,
+            kBackingUp + kBackedUp + kInstallFailed + retries(120, 32) + kNotRestored,
             119, {{"C:\\dl\\new.exe", win32::FILE_ATTRIBUTE_DIRECTORY}}},
         // An earlier run stopped after its backup: the install goes on from there.
         Row{"only_the_backup_is_there", {}, UpdateResult::COMPLETE_SUCCESS, 0,

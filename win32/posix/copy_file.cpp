@@ -65,7 +65,8 @@ BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BO
         return fail(errno == EEXIST ? ERROR_FILE_EXISTS : posix::windowsErrorFromErrno(errno, *target));
     const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
     int error = sendAll(input.get(), output.get(), sourceStatus.st_size);
-    if (error == 0 && (::fchmod(output.get(), sourceStatus.st_mode & 07777) != 0 || ::futimens(output.get(), times) != 0))
+    if (error == 0 &&
+        (::fchmod(output.get(), sourceStatus.st_mode & 07777) != 0 || ::futimens(output.get(), times) != 0))
         error = errno;
     if (error != 0) {
         ::unlink(target->c_str());
