@@ -3,9 +3,9 @@
 // On POSIX (win32/posix/) these keep Windows's semantics and error numbers for what the
 // program asks of them: FindFirstFileW takes the pattern "folder\*" only, CreateFileW opens
 // only a query handle (FILE_FLAG_BACKUP_SEMANTICS, optionally FILE_FLAG_OPEN_REPARSE_POINT)
-// or a file for GENERIC_READ, DeviceIoControl serves FSCTL_GET_REPARSE_POINT only, and a
-// symbolic link reads as an NTFS symbolic link. Anything else fails with
-// ERROR_INVALID_PARAMETER (ERROR_INVALID_FUNCTION for another control code).
+// or an existing file for GENERIC_READ or GENERIC_WRITE, DeviceIoControl serves
+// FSCTL_GET_REPARSE_POINT only, and a symbolic link reads as an NTFS symbolic link. Anything
+// else fails with ERROR_INVALID_PARAMETER (ERROR_INVALID_FUNCTION for another control code).
 #pragma once
 
 #include "win32/types.h"
@@ -84,7 +84,14 @@ union LARGE_INTEGER {
 
 BOOL MoveFileExW(const char16_t* existingFileName, const char16_t* newFileName, DWORD flags);
 BOOL DeleteFileW(const char16_t* fileName);
+// Copies the bytes and attributes (on POSIX the permission bits) of a file straight into
+// newFileName, which holds a part of them while it runs; a copy that fails is removed.
+// With failIfExists an existing newFileName fails with ERROR_FILE_EXISTS.
+BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BOOL failIfExists);
 DWORD GetFileAttributesW(const char16_t* fileName);
+// On POSIX only FILE_ATTRIBUTE_READONLY counts: with it every write bit goes, without it
+// the owner's comes back. Links are left as they are.
+BOOL SetFileAttributesW(const char16_t* fileName, DWORD fileAttributes);
 BOOL GetFileAttributesExW(const char16_t* fileName, GET_FILEEX_INFO_LEVELS infoLevel, void* fileInformation);
 BOOL CreateDirectoryW(const char16_t* pathName, SECURITY_ATTRIBUTES* attributes);
 BOOL RemoveDirectoryW(const char16_t* pathName);
@@ -92,6 +99,8 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD shareMod
                    SECURITY_ATTRIBUTES* attributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize);
+// Writes the file's data to disk; the handle must have been opened for writing.
+BOOL FlushFileBuffers(HANDLE file);
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, void* inBuffer, DWORD inBufferSize,
                      void* outBuffer, DWORD outBufferSize, DWORD* bytesReturned, void* overlapped);
 

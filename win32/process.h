@@ -73,6 +73,8 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
                     const char16_t* currentDirectory, STARTUPINFOW* startupInfo,
                     PROCESS_INFORMATION* processInformation);
 
+DWORD GetCurrentProcessId();
+
 // Splits a command line as the shell does for a program's arguments. The result is one
 // block to be released with LocalFree: the argument pointers, a null pointer, then the
 // texts. An empty command line gives the path of this program. Null on failure, with

@@ -26,9 +26,8 @@ constexpr int kBackupAttempts = 30;
 constexpr int kInstallAttempts = 30;
 constexpr int kRollbackAttempts = 120;
 constexpr int kCleanupAttempts = 30;
+// No move copies: across volumes the install copies beside the installed file itself.
 constexpr win32::DWORD kInPlaceMove = win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH;
-// Only the install may cross volumes: the new version may have been downloaded elsewhere.
-constexpr win32::DWORD kInstallMove = kInPlaceMove | win32::MOVEFILE_COPY_ALLOWED;
 
 struct SimulationSwitch {
     const char16_t* text;
@@ -47,18 +46,70 @@ void showMessage(const std::u16string& text) {
 }
 
 // One phase: up to `attempts` tries, the first at once, each later one after a retry line
-// and (in a real run) a pause. A simulated phase succeeds or fails without any call.
+// and (in a real run) a pause. A real attempt that fails with hopelessError ends the phase
+// at once. A simulated phase succeeds or fails without any call.
 bool runPhase(int attempts, const std::function<win32::BOOL()>& operation, bool simulate,
-              bool simulatedSuccess, std::int32_t& errorCode, const TransactionSystem& system) {
+              bool simulatedSuccess, std::int32_t& errorCode, const TransactionSystem& system,
+              win32::DWORD hopelessError = win32::ERROR_SUCCESS) {
     for (int attempt = 0;;) {
         if (attempt > 0) {
             LOG(Error) << errorCode << ", going for attempt " << attempt + 1 << "...";
             if (!simulate) system.sleep(kRetryPauseMs);
         }
         if (simulate ? simulatedSuccess : operation() != win32::FALSE) return true;
-        errorCode = static_cast<std::int32_t>(system.getLastError());
-        if (++attempt >= attempts) return false;
+        const win32::DWORD error = system.getLastError();
+        errorCode = static_cast<std::int32_t>(error);
+        if (++attempt >= attempts || (!simulate && error == hopelessError && error != win32::ERROR_SUCCESS))
+            return false;
     }
+}
+
+bool isFolder(win32::DWORD attributes) {
+    return attributes != win32::INVALID_FILE_ATTRIBUTES && (attributes & win32::FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The backup is the updater's own file, but it keeps the read-only attribute of the
+// launcher it was made from, and Windows neither replaces nor deletes a read-only file.
+void clearReadOnly(const std::u16string& file, const TransactionSystem& system) {
+    const win32::DWORD attributes = system.getFileAttributes(file.c_str());
+    if (attributes == win32::INVALID_FILE_ATTRIBUTES || isFolder(attributes) ||
+        (attributes & win32::FILE_ATTRIBUTE_READONLY) == 0)
+        return;
+    const win32::DWORD cleared = attributes & ~win32::FILE_ATTRIBUTE_READONLY;
+    system.setFileAttributes(file.c_str(), cleared == 0 ? win32::FILE_ATTRIBUTE_NORMAL : cleared);
+}
+
+// A run stopped between the backup and the install leaves the old version only at the
+// backup path.
+bool backupAlreadyMade(const std::u16string& currentFile, const std::u16string& backupFile,
+                       const TransactionSystem& system) {
+    if (system.getFileAttributes(currentFile.c_str()) != win32::INVALID_FILE_ATTRIBUTES ||
+        system.getLastError() != win32::ERROR_FILE_NOT_FOUND)
+        return false;
+    const win32::DWORD backup = system.getFileAttributes(backupFile.c_str());
+    return backup != win32::INVALID_FILE_ATTRIBUTES && !isFolder(backup);
+}
+
+// One install attempt. Only a file is ever put in place. A move across volumes would copy
+// straight into currentFile, where a run that stops midway leaves a part of the file, so
+// that case copies beside it and renames.
+win32::BOOL install(const std::u16string& newFile, const std::u16string& currentFile,
+                    const TransactionSystem& system) {
+    if (isFolder(system.getFileAttributes(newFile.c_str()))) {
+        system.setLastError(win32::ERROR_DIRECTORY_NOT_SUPPORTED);
+        return win32::FALSE;
+    }
+    if (system.moveFileEx(newFile.c_str(), currentFile.c_str(), kInPlaceMove) != win32::FALSE) return win32::TRUE;
+    if (system.getLastError() != win32::ERROR_NOT_SAME_DEVICE) return win32::FALSE;
+    return system.copyIntoPlace(newFile.c_str(), currentFile.c_str());
+}
+
+// One cleanup attempt. A backup that is already gone, deleted by another updater, counts as
+// removed.
+win32::BOOL removeBackup(const std::u16string& backupFile, const TransactionSystem& system) {
+    clearReadOnly(backupFile, system);
+    if (system.deleteFile(backupFile.c_str()) != win32::FALSE) return win32::TRUE;
+    return system.getLastError() == win32::ERROR_FILE_NOT_FOUND ? win32::TRUE : win32::FALSE;
 }
 
 std::u16string errorCodeLine(std::int32_t errorCode) {
@@ -156,28 +207,39 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                            const TransactionSystem& system) {
     const bool installSucceeds = expectedResult == UpdateResult::COMPLETE_SUCCESS ||
                                  expectedResult == UpdateResult::LEFTOVER_BACKUP;
-    const auto move = [&system](const std::u16string& from, const std::u16string& to,
-                                win32::DWORD flags) {
-        return [&system, &from, &to, flags] { return system.moveFileEx(from.c_str(), to.c_str(), flags); };
+    const auto backUp = [&system, &currentFile, &backupFile] {
+        clearReadOnly(backupFile, system);
+        return system.moveFileEx(currentFile.c_str(), backupFile.c_str(), kInPlaceMove);
     };
 
     LOG(Info) << "Backing up previous version of the launcher...";
-    if (!runPhase(kBackupAttempts, move(currentFile, backupFile, kInPlaceMove), simulate,
-                  expectedResult != UpdateResult::BACKUP_FAILED, errorCode, system)) {
-        LOG(Error) << "Could not back up file: " << to_utf8(currentFile) << " by moving to "
-                   << to_utf8(backupFile) << ".";
-        return UpdateResult::BACKUP_FAILED;
+    if (!simulate && backupAlreadyMade(currentFile, backupFile, system)) {
+        LOG(Info) << "Found no " << to_utf8(currentFile) << " but its backup " << to_utf8(backupFile)
+                  << ": the previous version is already backed up, going on with the install.";
+    } else {
+        if (!runPhase(kBackupAttempts, backUp, simulate, expectedResult != UpdateResult::BACKUP_FAILED, errorCode,
+                      system)) {
+            LOG(Error) << "Could not back up file: " << to_utf8(currentFile) << " by moving to "
+                       << to_utf8(backupFile) << ".";
+            return UpdateResult::BACKUP_FAILED;
+        }
+        errorCode = 0;
+        LOG(Info) << "Previous version has been backed up as " << to_utf8(backupFile) << ".";
     }
-    errorCode = 0;
-    LOG(Info) << "Previous version has been backed up as " << to_utf8(backupFile) << ".";
 
     LOG(Info) << "Installing new version of the launcher...";
-    if (!runPhase(kInstallAttempts, move(newFile, currentFile, kInstallMove), simulate,
-                  installSucceeds, errorCode, system)) {
+    if (!simulate) system.removeInterruptedCopies(currentFile.c_str());
+    const auto installNewVersion = [&system, &newFile, &currentFile] { return install(newFile, currentFile, system); };
+    // A folder given as the new version stays one: retrying it only keeps the launcher away.
+    if (!runPhase(kInstallAttempts, installNewVersion, simulate, installSucceeds, errorCode, system,
+                  win32::ERROR_DIRECTORY_NOT_SUPPORTED)) {
         LOG(Error) << "Failed to install update: " << to_utf8(newFile)
                    << ". Going to attempt a rollback.";
         LOG(Info) << "Restoring the old version of the launcher...";
-        if (!runPhase(kRollbackAttempts, move(backupFile, currentFile, kInPlaceMove), simulate,
+        const auto restore = [&system, &backupFile, &currentFile] {
+            return system.moveFileEx(backupFile.c_str(), currentFile.c_str(), kInPlaceMove);
+        };
+        if (!runPhase(kRollbackAttempts, restore, simulate,
                       expectedResult == UpdateResult::ROLLED_BACK, errorCode, system)) {
             LOG(Error) << "Could not restore file by moving: " << to_utf8(backupFile) << " to "
                        << to_utf8(currentFile) << "!!! This is a fatal error.";
@@ -192,8 +254,8 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
     errorCode = 0;
 
     LOG(Info) << "Removing backup file " << to_utf8(backupFile);
-    const auto removeBackup = [&system, &backupFile] { return system.deleteFile(backupFile.c_str()); };
-    if (!runPhase(kCleanupAttempts, removeBackup, simulate,
+    const auto removeTheBackup = [&system, &backupFile] { return removeBackup(backupFile, system); };
+    if (!runPhase(kCleanupAttempts, removeTheBackup, simulate,
                   expectedResult == UpdateResult::COMPLETE_SUCCESS, errorCode, system)) {
         LOG(Warning) << "Couldn't remove previous version backup: " << to_utf8(backupFile)
                      << " with error code " << errorCode

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "NativeUpdater/windows/InstallCopy.h"
 #include "NativeUpdater/windows/InstanceLock.h"
 #include "win32/errors.h"
 #include "win32/files.h"
@@ -27,14 +28,21 @@ struct TransactionSystem {
     std::function<win32::BOOL(const char16_t*, const char16_t*, win32::DWORD)> moveFileEx =
         win32::MoveFileExW;
     std::function<win32::BOOL(const char16_t*)> deleteFile = win32::DeleteFileW;
+    std::function<win32::DWORD(const char16_t*)> getFileAttributes = win32::GetFileAttributesW;
+    std::function<win32::BOOL(const char16_t*, win32::DWORD)> setFileAttributes = win32::SetFileAttributesW;
+    std::function<win32::BOOL(const char16_t*, const char16_t*)> copyIntoPlace = updater::copyIntoPlace;
+    std::function<void(const char16_t*)> removeInterruptedCopies = updater::removeInterruptedCopies;
     std::function<win32::DWORD()> getLastError = win32::GetLastError;
+    std::function<void(win32::DWORD)> setLastError = win32::SetLastError;
     std::function<void(win32::DWORD)> sleep = win32::Sleep;
 };
 
 // Moves currentFile aside to backupFile, newFile into its place, the backup back if that
 // fails, and deletes the backup once the new version stands; every step retried. errorCode
 // receives GetLastError() of each failed attempt and is reset after certain successes.
-// A simulated run touches no file, never waits and returns expectedResult.
+// A run that finds only the backup goes on from the install. A new version on another
+// volume is copied beside currentFile and renamed into place. A simulated run touches no
+// file, never waits and returns expectedResult.
 UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& currentFile,
                            const std::u16string& backupFile, std::int32_t& errorCode,
                            bool simulate, UpdateResult expectedResult,

@@ -219,6 +219,21 @@ class UpdaterTestCase(unittest.TestCase):
         return ("Info", re.compile("^" + TIMESTAMP + re.escape(
             f" - going to update {self.win(self.current)} using {self.win(self.new)}") + "$"))
 
+    def success_log(self, closed="Launcher is definitely closed."):
+        """The whole log of an update whose every step succeeds at once."""
+        b, c, n = self.win(self.backup), self.win(self.current), self.win(self.new)
+        return [
+            self.start_line(),
+            ("Info", closed),
+            ("Info", "Backing up previous version of the launcher..."),
+            ("Info", f"Previous version has been backed up as {b}."),
+            ("Info", "Installing new version of the launcher..."),
+            ("Info", f"Moved {n} to {c} successfully."),
+            ("Info", f"Removing backup file {b}"),
+            ("Info", f"Removed backup {b} successfully."),
+            ("Info", "Update succeeded!"),
+        ]
+
     def message_boxes(self, run):
         """(caption, text, style) of every message box the run showed."""
         if WINE:

@@ -11,20 +11,6 @@ from harness import CAPTION, REINSTALL_URL, WINE, UpdaterTestCase, exit_code
 
 
 class SuccessfulUpdate(UpdaterTestCase):
-    def success_log(self, closed="Launcher is definitely closed."):
-        b, c, n = self.win(self.backup), self.win(self.current), self.win(self.new)
-        return [
-            self.start_line(),
-            ("Info", closed),
-            ("Info", "Backing up previous version of the launcher..."),
-            ("Info", f"Previous version has been backed up as {b}."),
-            ("Info", "Installing new version of the launcher..."),
-            ("Info", f"Moved {n} to {c} successfully."),
-            ("Info", f"Removing backup file {b}"),
-            ("Info", f"Removed backup {b} successfully."),
-            ("Info", "Update succeeded!"),
-        ]
-
     def test_real_update_replaces_the_launcher_and_restarts_it(self):
         args = ["--channel", "a b", "ä€𝄞", "", 'say "hi"', "C:\\dir with space\\"]
         run = self.update(*args)

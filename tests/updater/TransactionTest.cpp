@@ -1,4 +1,5 @@
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,17 @@ struct Outcome {
     win32::DWORD error;
 };
 
-// A system whose calls answer from a script (success once it runs out) and whose sleeps
-// return at once, recording what the transaction asked for.
+// What GetFileAttributesW finds for the paths named; every other path is a plain file.
+using Attributes = std::map<std::string, win32::DWORD>;
+constexpr win32::DWORD kMissing = win32::INVALID_FILE_ATTRIBUTES;
+
+// A system whose moves, deletes and copies answer from a script (success once it runs out),
+// whose files have fixed attributes and whose sleeps return at once, recording what the
+// transaction asked for.
 class ScriptedSystem {
 public:
-    explicit ScriptedSystem(std::deque<Outcome> script) : script_(std::move(script)) {}
+    explicit ScriptedSystem(std::deque<Outcome> script, Attributes attributes = {})
+        : script_(std::move(script)), attributes_(std::move(attributes)) {}
 
     TransactionSystem system() {
         TransactionSystem s;
@@ -34,7 +41,23 @@ public:
             calls.push_back("delete " + narrow(file));
             return next();
         };
+        s.copyIntoPlace = [this](const char16_t* from, const char16_t* to) {
+            calls.push_back("copy " + narrow(from) + " " + narrow(to));
+            return next();
+        };
+        s.removeInterruptedCopies = [this](const char16_t* target) { calls.push_back("remove copies " + narrow(target)); };
+        s.getFileAttributes = [this](const char16_t* file) {
+            const auto found = attributes_.find(narrow(file));
+            if (found == attributes_.end()) return win32::FILE_ATTRIBUTE_NORMAL;
+            if (found->second == kMissing) lastError_ = win32::ERROR_FILE_NOT_FOUND;
+            return found->second;
+        };
+        s.setFileAttributes = [this](const char16_t* file, win32::DWORD attributes) {
+            calls.push_back("attributes " + narrow(file) + " " + std::to_string(attributes));
+            return win32::TRUE;
+        };
         s.getLastError = [this] { return lastError_; };
+        s.setLastError = [this](win32::DWORD error) { lastError_ = error; };
         s.sleep = [this](win32::DWORD ms) { sleeps.push_back(ms); };
         return s;
     }
@@ -52,6 +75,7 @@ private:
         return o.result;
     }
     std::deque<Outcome> script_;
+    Attributes attributes_;
     win32::DWORD lastError_ = 0;
 };
 
@@ -63,6 +87,12 @@ std::deque<Outcome> operator+(std::deque<Outcome> a, const std::deque<Outcome>& 
     return a;
 }
 const std::deque<Outcome> kSuccess = {{win32::TRUE, 0}};
+// Install attempts whose move finds another volume and whose copy then fails.
+std::deque<Outcome> copiesThatFail(int count, win32::DWORD error) {
+    std::deque<Outcome> script;
+    for (int i = 0; i < count; ++i) script = script + failures(1, win32::ERROR_NOT_SAME_DEVICE) + failures(1, error);
+    return script;
+}
 
 // The retry lines before attempts 2..attempts, each with the code of the failed attempt.
 Lines retries(int attempts, std::int32_t code) {
@@ -87,6 +117,9 @@ const Lines kInstallFailed = {"Error: Failed to install update: C:\\dl\\new.exe.
 const Lines kRestored = {"Info: Restored C:\\g\\launcher.exe.backup to C:\\g\\launcher.exe successfully."};
 const Lines kNotRestored = {"Error: Could not restore file by moving: C:\\g\\launcher.exe.backup to "
                             "C:\\g\\launcher.exe!!! This is a fatal error."};
+const Lines kResumed = {"Info: Found no C:\\g\\launcher.exe but its backup C:\\g\\launcher.exe.backup: the previous "
+                        "version is already backed up, going on with the install.",
+                        "Info: Installing new version of the launcher..."};
 const Lines kBackupFailed = {"Error: Could not back up file: C:\\g\\launcher.exe by moving to C:\\g\\launcher.exe.backup."};
 Lines leftover(int code) {
     return {"Warning: Couldn't remove previous version backup: C:\\g\\launcher.exe.backup with error code " +
@@ -100,6 +133,7 @@ struct Row {
     std::int32_t errorCode;
     Lines log;
     std::size_t pauses;
+    Attributes attributes = {};
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -108,7 +142,7 @@ class Transaction : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Transaction, LogsEveryStepAndLeavesTheLastCode) {
     const Row& row = GetParam();
-    ScriptedSystem scripted(row.script);
+    ScriptedSystem scripted(row.script, row.attributes);
     testing::RecordingSink sink;
     std::int32_t errorCode = 0;
     const UpdateResult result = performUpdate(u"C:\\dl\\new.exe", u"C:\\g\\launcher.exe",
@@ -143,7 +177,32 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"delete_fails_once_then_works", kSuccess + kSuccess + failures(1, 32),
             UpdateResult::COMPLETE_SUCCESS, 32, kBackingUp + kBackedUp + kInstalled + retries(2, 32) + kRemoved, 1},
         Row{"negative_code_prints_signed", failures(30, 0x80070005), UpdateResult::BACKUP_FAILED,
-            static_cast<std::int32_t>(0x80070005), kBackingUp + retries(30, -2147024891) + kBackupFailed, 29}),
+            static_cast<std::int32_t>(0x80070005), kBackingUp + retries(30, -2147024891) + kBackupFailed, 29},
+        Row{"install_fails_once_then_works", kSuccess + failures(1, 32), UpdateResult::COMPLETE_SUCCESS, 0,
+            kBackingUp + kBackedUp + retries(2, 32) + kInstalled + kRemoved, 1},
+        Row{"backup_already_deleted_by_another_updater", kSuccess + kSuccess + failures(1, 2),
+            UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + kBackedUp + kInstalled + kRemoved, 0},
+        // A folder stays a folder: the install gives up at once and the old version returns.
+        Row{"new_version_is_a_folder", {}, UpdateResult::ROLLED_BACK, 0,
+            kBackingUp + kBackedUp + kInstallFailed + kRestored, 0,
+            {{"C:\\dl\\new.exe", win32::FILE_ATTRIBUTE_DIRECTORY}}},
+        Row{"new_version_is_a_folder_and_rollback_fails", kSuccess + failures(120, 32),
+            UpdateResult::COMPLETE_FAILURE, 32,
+            kBackingUp + kBackedUp + kInstallFailed + retries(120, 32) + kNotRestored,
+            119, {{"C:\\dl\\new.exe", win32::FILE_ATTRIBUTE_DIRECTORY}}},
+        // An earlier run stopped after its backup: the install goes on from there.
+        Row{"only_the_backup_is_there", {}, UpdateResult::COMPLETE_SUCCESS, 0,
+            kBackingUp + kResumed + kInstalled + kRemoved, 0, {{"C:\\g\\launcher.exe", kMissing}}},
+        Row{"only_the_backup_is_there_and_new_version_missing", failures(30, 2), UpdateResult::ROLLED_BACK, 0,
+            kBackingUp + kResumed + retries(30, 2) + kInstallFailed + kRestored, 29,
+            {{"C:\\g\\launcher.exe", kMissing}}},
+        Row{"neither_launcher_nor_backup", failures(30, 2), UpdateResult::BACKUP_FAILED, 2,
+            kBackingUp + retries(30, 2) + kBackupFailed, 29,
+            {{"C:\\g\\launcher.exe", kMissing}, {"C:\\g\\launcher.exe.backup", kMissing}}},
+        Row{"new_version_on_another_volume", kSuccess + std::deque<Outcome>{{win32::FALSE, 17}},
+            UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + kBackedUp + kInstalled + kRemoved, 0},
+        Row{"copy_from_another_volume_fails_on_a_full_disk", kSuccess + copiesThatFail(30, 112),
+            UpdateResult::ROLLED_BACK, 0, kBackingUp + kBackedUp + retries(30, 112) + kInstallFailed + kRestored, 29}),
     [](const ::testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
 
 TEST(Transaction, CallsEachPhaseWithItsPathsAndFlags) {
@@ -151,11 +210,38 @@ TEST(Transaction, CallsEachPhaseWithItsPathsAndFlags) {
     testing::RecordingSink sink;
     std::int32_t errorCode = 0;
     performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_SUCCESS, scripted.system());
-    EXPECT_EQ(scripted.calls, (Lines{"move C C.backup 9", "move N C 11", "move N C 11", "delete C.backup"}));
+    EXPECT_EQ(scripted.calls,
+              (Lines{"move C C.backup 9", "remove copies C", "move N C 9", "move N C 9", "delete C.backup"}));
 
     ScriptedSystem rollback(kSuccess + failures(30, 5));
     performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_SUCCESS, rollback.system());
     EXPECT_EQ(rollback.calls.back(), "move C.backup C 9");
+
+    ScriptedSystem otherVolume(kSuccess + copiesThatFail(1, 112) + failures(1, win32::ERROR_NOT_SAME_DEVICE));
+    performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_SUCCESS, otherVolume.system());
+    EXPECT_EQ(otherVolume.calls, (Lines{"move C C.backup 9", "remove copies C", "move N C 9", "copy N C", "move N C 9",
+                                        "copy N C", "delete C.backup"}));
+}
+
+// The backup keeps the installed file's read-only attribute; the updater clears it, and
+// nothing else, before it replaces or deletes the backup.
+TEST(Transaction, ClearsTheBackupsReadOnlyAttributeBeforeReplacingOrDeletingIt) {
+    constexpr win32::DWORD kArchive = 0x20;
+    struct Case {
+        win32::DWORD attributes;
+        std::string cleared;
+    };
+    for (const Case& c : {Case{win32::FILE_ATTRIBUTE_READONLY | kArchive, "32"},
+                          Case{win32::FILE_ATTRIBUTE_READONLY, "128"}}) {
+        ScriptedSystem scripted({}, {{"C.backup", c.attributes}});
+        testing::RecordingSink sink;
+        std::int32_t errorCode = 0;
+        EXPECT_EQ(performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_FAILURE,
+                                scripted.system()),
+                  UpdateResult::COMPLETE_SUCCESS);
+        EXPECT_EQ(scripted.calls, (Lines{"attributes C.backup " + c.cleared, "move C C.backup 9", "remove copies C",
+                                         "move N C 9", "attributes C.backup " + c.cleared, "delete C.backup"}));
+    }
 }
 
 // A simulated run writes what a real run with that outcome writes, makes no call and

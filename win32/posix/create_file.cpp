@@ -1,9 +1,11 @@
-// CreateFileW for the three ways the program opens files: a query handle that follows links
-// and allows folders (FILE_FLAG_BACKUP_SEMANTICS), the same on the link itself
-// (FILE_FLAG_OPEN_REPARSE_POINT), and GENERIC_READ of a file. Anything else is refused with
-// ERROR_INVALID_PARAMETER. Sharing modes are not enforced.
+// CreateFileW for the ways the program opens files: a query handle that follows links and
+// allows folders (FILE_FLAG_BACKUP_SEMANTICS), the same on the link itself
+// (FILE_FLAG_OPEN_REPARSE_POINT), and GENERIC_READ or GENERIC_WRITE of an existing file.
+// Anything else is refused with ERROR_INVALID_PARAMETER. Sharing modes are not enforced.
+// FlushFileBuffers syncs a handle opened for writing.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -21,7 +23,7 @@ namespace {
 constexpr DWORD kQueryAccess = FILE_READ_EA;
 constexpr DWORD kKnownFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 
-// The open(2) flags for a request, or -1 when it is not one of the three ways.
+// The open(2) flags for a request, or -1 when it is not one of the ways served.
 int openFlagsFor(DWORD desiredAccess, DWORD creationDisposition, DWORD flags) {
     if (creationDisposition != OPEN_EXISTING) return -1;
     const DWORD openFlags = flags & 0xFFFF0000;
@@ -29,6 +31,7 @@ int openFlagsFor(DWORD desiredAccess, DWORD creationDisposition, DWORD flags) {
     if ((openFlags & FILE_FLAG_BACKUP_SEMANTICS) != 0 && (desiredAccess & ~kQueryAccess) == 0)
         return O_PATH | O_CLOEXEC | ((openFlags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0);
     if (openFlags == 0 && desiredAccess == GENERIC_READ) return O_RDONLY | O_CLOEXEC;
+    if (openFlags == 0 && desiredAccess == GENERIC_WRITE) return O_WRONLY | O_CLOEXEC;
     return -1;
 }
 
@@ -49,8 +52,10 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD, SECURIT
         return INVALID_HANDLE_VALUE;
     }
     struct stat status {};
-    // Reading a folder takes FILE_FLAG_BACKUP_SEMANTICS on Windows.
-    if ((openFlags & O_PATH) == 0 && ::fstat(file->get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    // Reading a folder takes FILE_FLAG_BACKUP_SEMANTICS on Windows, and a read-only file
+    // refuses every writer, also one the POSIX rights would let in.
+    if ((openFlags & O_PATH) == 0 && ::fstat(file->get(), &status) == 0 &&
+        (S_ISDIR(status.st_mode) || ((openFlags & O_WRONLY) != 0 && (status.st_mode & S_IWUSR) == 0))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -74,6 +79,25 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize) {
     }
     // Folders and links have no data of their own on Windows.
     fileSize->QuadPart = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+    const auto* descriptor = posix::fromHandle<posix::FileDescriptor>(file);
+    if (descriptor == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // Windows flushes only through a handle with write access.
+    const int status = ::fcntl(descriptor->get(), F_GETFL);
+    if (status < 0 || (status & O_PATH) != 0 || (status & O_ACCMODE) == O_RDONLY) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::fsync(descriptor->get()) != 0) {
+        posix::setLastErrorFromErrno(errno);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -1,5 +1,7 @@
-// GetFileAttributesW and GetFileAttributesExW report the entry itself, a link not followed.
+// GetFileAttributesW and GetFileAttributesExW report the entry itself, a link not followed;
+// SetFileAttributesW keeps the one attribute that has a POSIX form, read-only.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -41,6 +43,26 @@ BOOL GetFileAttributesExW(const char16_t* fileName, GET_FILEEX_INFO_LEVELS infoL
     data.ftLastWriteTime = information->lastWriteTime;
     data.nFileSizeHigh = static_cast<DWORD>(information->size >> 32);
     data.nFileSizeLow = static_cast<DWORD>(information->size);
+    return TRUE;
+}
+
+BOOL SetFileAttributesW(const char16_t* fileName, DWORD fileAttributes) {
+    const std::optional<std::string> path = posix::toPosixPathOrSetLastError(fileName);
+    if (!path) return FALSE;
+    struct stat status {};
+    if (::lstat(path->c_str(), &status) != 0) {
+        posix::setLastErrorFromErrno(errno, *path);
+        return FALSE;
+    }
+    // A link reads as a reparse point whatever its target's bits, so it has none to set.
+    if (S_ISLNK(status.st_mode)) return TRUE;
+    const mode_t mode = (fileAttributes & FILE_ATTRIBUTE_READONLY) != 0
+                            ? status.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
+                            : status.st_mode | S_IWUSR;
+    if (::chmod(path->c_str(), mode & 07777) != 0) {
+        posix::setLastErrorFromErrno(errno, *path);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -109,4 +109,6 @@ HWND GetConsoleWindow() {
     return &console;
 }
 
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+
 }  // namespace win32

@@ -44,7 +44,15 @@ BOOL MoveFileExW(const char16_t* existingFileName, const char16_t* newFileName, 
 
 BOOL DeleteFileW(const char16_t* fileName) { return ::DeleteFileW(as_wcstr(fileName)); }
 
+BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BOOL failIfExists) {
+    return ::CopyFileW(as_wcstr(existingFileName), as_wcstr(newFileName), failIfExists);
+}
+
 DWORD GetFileAttributesW(const char16_t* fileName) { return ::GetFileAttributesW(as_wcstr(fileName)); }
+
+BOOL SetFileAttributesW(const char16_t* fileName, DWORD fileAttributes) {
+    return ::SetFileAttributesW(as_wcstr(fileName), fileAttributes);
+}
 
 BOOL GetFileAttributesExW(const char16_t* fileName, GET_FILEEX_INFO_LEVELS infoLevel, void* fileInformation) {
     return ::GetFileAttributesExW(as_wcstr(fileName), static_cast<::GET_FILEEX_INFO_LEVELS>(infoLevel),
@@ -67,6 +75,8 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD shareMod
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize) {
     return ::GetFileSizeEx(file, reinterpret_cast<::PLARGE_INTEGER>(fileSize));
 }
+
+BOOL FlushFileBuffers(HANDLE file) { return ::FlushFileBuffers(file); }
 
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, void* inBuffer, DWORD inBufferSize, void* outBuffer,
                      DWORD outBufferSize, DWORD* bytesReturned, void* overlapped) {

@@ -57,6 +57,8 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
                             reinterpret_cast<::PROCESS_INFORMATION*>(processInformation));
 }
 
+DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs) {
     static const SystemFunction<decltype(::CommandLineToArgvW)> split(L"shell32.dll", "CommandLineToArgvW");
     const auto function = split.get();

@@ -1,0 +1,159 @@
+"""Updates killed at a random instant, and updaters that run at once on one launcher.
+
+The kills come at instants drawn from a seeded generator; the seed is printed, and setting
+VELTRANE_CRASH_SEED to it replays the same instants.
+"""
+
+import collections
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from harness import STAND_IN, UPDATER, UpdaterTestCase
+
+LAUNCHER_SIZE = 4 << 20
+TRIALS = 100
+SEED = int(os.environ.get("VELTRANE_CRASH_SEED") or random.SystemRandom().randrange(1 << 32))
+
+
+def other_file_system(near):
+    """A folder on another file system than near, or None."""
+    other = Path("/dev/shm")
+    if not other.is_dir() or other.stat().st_dev == near.stat().st_dev:
+        return None
+    return Path(tempfile.mkdtemp(prefix="e2e-", dir=other))
+
+
+class Interruptions(UpdaterTestCase):
+    def setUp(self):
+        super().setUp()
+        self.new.unlink()
+
+    def start(self, new):
+        return subprocess.Popen(self.command(UPDATER, [self.win(self.current), self.win(new)]), env=self.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def put(self, path, content):
+        path.write_bytes(content)
+        path.chmod(0o755)
+
+    def games_folder(self):
+        return sorted(p.name for p in self.games.iterdir())
+
+
+class Crashes(Interruptions):
+    @classmethod
+    def setUpClass(cls):
+        print(f"\nkill instants from seed {SEED} (VELTRANE_CRASH_SEED={SEED} replays them)", file=sys.stderr)
+
+    def setUp(self):
+        super().setUp()
+        self.random = random.Random(f"{SEED} {self.id()}")
+        # Real launchers, padded with bytes of their own to the size of the real one.
+        base = STAND_IN.read_bytes()
+        self.old_bytes = base + self.random.randbytes(LAUNCHER_SIZE - len(base))
+        self.new_bytes = base + self.random.randbytes(LAUNCHER_SIZE - len(base))
+
+    def reset(self):
+        for path in (self.current, self.backup, self.new):
+            if path.exists():
+                path.unlink()
+        for name in self.games_folder():
+            (self.games / name).unlink()
+        self.put(self.current, self.old_bytes)
+        self.put(self.new, self.new_bytes)
+
+    def complete_run(self, what):
+        run = subprocess.run(self.command(UPDATER, [self.win(self.current), self.win(self.new)]), env=self.env,
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        self.assertEqual(run.returncode, 0, f"{what}: {run.stderr}")
+        self.assertEqual(self.current.read_bytes(), self.new_bytes, what)
+        self.assertEqual(self.games_folder(), [self.current.name], what)
+
+    def run_time(self):
+        """The longest of a few whole runs, in seconds."""
+        longest = 0
+        for i in range(3):
+            self.reset()
+            started = time.monotonic()
+            self.complete_run(f"uninterrupted run {i}")
+            longest = max(longest, time.monotonic() - started)
+        return longest
+
+    def version(self, path):
+        if not path.exists():
+            return "none"
+        content = path.read_bytes()
+        return {self.old_bytes: "old", self.new_bytes: "new"}.get(content, "partial")
+
+    def kill_at_random_instants(self, case):
+        duration = self.run_time()
+        states = collections.Counter()
+        for trial in range(TRIALS):
+            what = f"{case}, trial {trial}, seed {SEED}"
+            self.reset()
+            updater = self.start(self.new)
+            time.sleep(self.random.uniform(0, duration))
+            updater.send_signal(signal.SIGKILL)
+            updater.wait()
+
+            installed, backup = self.version(self.current), self.version(self.backup)
+            states[f"installed {installed}"] += 1
+            self.assertNotEqual(installed, "partial", f"{what}: a part of a launcher at the installed path")
+            self.assertTrue({installed, backup} & {"old", "new"}, f"{what}: no whole launcher left")
+            # The launcher downloads the new version again before it starts the next run.
+            if not self.new.exists():
+                self.put(self.new, self.new_bytes)
+            self.complete_run(f"{what}, the run after the kill")
+        print(f"\n{case}: {TRIALS} kills over {duration * 1000:.0f} ms runs left {dict(sorted(states.items()))}",
+              file=sys.stderr)
+
+    def test_kills_during_an_update_on_one_volume(self):
+        self.kill_at_random_instants("one volume")
+
+    def test_kills_during_an_update_from_another_volume(self):
+        download = other_file_system(self.games)
+        if download is None:
+            self.skipTest("no second file system to download to")
+        self.addCleanup(shutil.rmtree, download, ignore_errors=True)
+        self.new = download / "launcher new.exe"
+        self.kill_at_random_instants("across volumes")
+
+
+class Concurrency(Interruptions):
+    def race(self, count):
+        """count updaters at once, every other one with its new version on another volume."""
+        other = other_file_system(self.games)
+        if other is not None:
+            self.addCleanup(shutil.rmtree, other, ignore_errors=True)
+        versions = []
+        for i in range(count):
+            folder = other if other is not None and i % 2 else self.new.parent
+            versions.append((folder / f"new {count} {i}.exe", self.old_bytes + f"\0version {count} {i}\0".encode()))
+            self.put(*versions[-1])
+        updaters = [self.start(path) for path, _ in versions]
+        self.assertEqual([u.wait(timeout=120) for u in updaters], [0] * count)
+
+        self.assertIn(self.current.read_bytes(), [content for _, content in versions])
+        self.assertEqual(self.games_folder(), [self.current.name], "no backup, no copy left")
+        # A version that was not installed stays where it was downloaded.
+        for path, content in versions:
+            if path.exists():
+                self.assertEqual(path.read_bytes(), content)
+
+    def test_two_updaters_at_once(self):
+        self.race(2)
+
+    def test_eight_updaters_at_once(self):
+        self.race(8)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,36 @@
+// A launcher installed in a folder "game" and a new version of it in "download", for the
+// tests of the install across volumes.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/support/TempFolder.h"
+
+namespace veltrane::updater {
+
+class InstallCopyFixture : public testing::TempFolder {
+protected:
+    void SetUp() override {
+        testing::TempFolder::SetUp();
+        testing::make_folder(std_path(u"game"));
+        testing::make_folder(std_path(u"download"));
+        testing::write_file(std_path(u"game/launcher.exe"), "old version");
+        for (int i = 0; i < 100000; ++i) newBytes += static_cast<char>(i * 31);
+        testing::write_file(std_path(u"download/new \u00e4\u20ac\U0001D11E.exe"), newBytes);
+    }
+
+    std::u16string source() const { return windows_path(u"download/new \u00e4\u20ac\U0001D11E.exe"); }
+    std::u16string target() const { return windows_path(u"game/launcher.exe"); }
+    std::set<std::string> gameFolder() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(std_path(u"game")))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::string newBytes;
+};
+
+}  // namespace veltrane::updater
