@@ -42,6 +42,15 @@ def release(checkout, out, *args):
                           stdin=subprocess.DEVNULL, capture_output=True, text=True)
 
 
+def section_bytes(file, section):
+    """The contents of one section, from objdump's hexadecimal listing."""
+    listing = subprocess.run(["i686-w64-mingw32-objdump", "-s", "-j", section, str(file)], check=True,
+                             capture_output=True, text=True).stdout
+    rows = listing.split(f"Contents of section {section}:\n")[1].splitlines()
+    # Each row: address, up to four groups of hexadecimal digits, then the text column.
+    return bytes.fromhex("".join("".join(row[1:].split("  ")[0].split()[1:]) for row in rows))
+
+
 def sections(file):
     return subprocess.run(["i686-w64-mingw32-objdump", "-h", str(file)], check=True, capture_output=True,
                           text=True).stdout
@@ -109,11 +118,7 @@ class Release(unittest.TestCase):
             exe, debug = out / f"{program}.exe", out / f"{program}.exe.debug"
             self.assertNotIn(".debug_", sections(exe), exe.name)
             self.assertIn(".debug_info", sections(debug), debug.name)
-            with tempfile.TemporaryDirectory() as tmp:
-                link = Path(tmp) / "link"
-                subprocess.run(["i686-w64-mingw32-objcopy", "-O", "binary", "--only-section=.gnu_debuglink",
-                                str(exe), str(link)], check=True)
-                data = link.read_bytes()
+            data = section_bytes(exe, ".gnu_debuglink")
             # The file name, NUL-padded to four bytes, then the CRC-32 of the debug file.
             name, crc = data[:-4].rstrip(b"\0"), int.from_bytes(data[-4:], "little")
             self.assertEqual(name, debug.name.encode())
