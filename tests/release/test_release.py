@@ -124,6 +124,14 @@ class Release(unittest.TestCase):
             self.assertEqual(name, debug.name.encode())
             self.assertEqual(crc, zlib.crc32(debug.read_bytes()))
 
+    def test_no_thread_control_in_the_import_table(self):
+        for program in PROGRAMS:
+            imports = subprocess.run(["i686-w64-mingw32-objdump", "-p", str(self.outs[0] / f"{program}.exe")],
+                                     check=True, capture_output=True, text=True).stdout
+            self.assertIn("GetLastError", imports)  # the table was read
+            for call in ("SetThreadContext", "GetThreadContext", "SuspendThread", "SetSystemTime"):
+                self.assertNotIn(call, imports, program)
+
     def test_version_resource_spreads_a_large_build_number(self):
         for program in PROGRAMS:
             rc = subprocess.run(["i686-w64-mingw32-windres", "-i", str(self.outs[0] / f"{program}.exe"),
