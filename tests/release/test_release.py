@@ -9,6 +9,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 import zlib
@@ -179,7 +180,7 @@ class Release(unittest.TestCase):
         # The signed exe still does a real update.
         env = dict(os.environ, VELTRANE_UPDATER=str(out / "NativeUpdater.exe"), VELTRANE_E2E_MODE="wine",
                    WINEPREFIX=str(self.scratch / "wineprefix"))
-        run = subprocess.run(["python3", "-B", "-m", "unittest", "-v",
+        run = subprocess.run([sys.executable, "-B", "-m", "unittest", "-v",
                               "test_update_run.SuccessfulUpdate.test_real_update_replaces_the_launcher_and_restarts_it"],
                              cwd=E2E, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stderr)
