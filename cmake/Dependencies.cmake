@@ -23,6 +23,9 @@ if(WIN32)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   # Its own CMake files define the GTest:: aliases.
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # The win32 thread model has no std::mutex for GoogleTest's Notification: ours instead.
+  target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
+  target_compile_options(gtest PUBLIC -include ${CMAKE_SOURCE_DIR}/tests/support/GTestNotification.h)
 else()
   find_package(GTest REQUIRED)
 endif()

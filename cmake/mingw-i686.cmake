@@ -1,8 +1,11 @@
-# 32-bit Windows with mingw-w64 (posix thread model); tests run under Wine.
+# 32-bit Windows with mingw-w64; tests run under Wine. The win32 thread model: the posix one
+# links winpthread, whose thread and clock code brings SetThreadContext, SuspendThread and
+# SetSystemTime into the import table, which virus scanners hold against a program. Without
+# it there is no std::mutex or std::thread: win32/critical_section.h is the lock.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -3,6 +3,8 @@
 
 #include "common/StaticInit.h"
 
+#include <mutex>
+
 namespace logging {
 namespace {
 
@@ -28,12 +30,12 @@ LogSink logFileSink VELTRANE_INIT_PRIORITY(VELTRANE_INIT_LOG_FILE_SINK);
 
 void LogSystem::log(std::string_view line) {
     if (!logSystemAlive) return;
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<win32::CriticalSection> lock(mutex);
     sink(line);
 }
 
 void LogSystem::setSink(LogSink newSink) {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<win32::CriticalSection> lock(mutex);
     sink = std::move(newSink);
     for (const std::string& line : pendingLines) sink(line);
     pendingLines.clear();

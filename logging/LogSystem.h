@@ -8,9 +8,10 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "win32/critical_section.h"
 
 namespace logging {
 
@@ -28,7 +29,7 @@ public:
     void setSink(LogSink newSink);
 
 private:
-    std::mutex mutex;
+    win32::CriticalSection mutex;
     LogSink sink;
 };
 

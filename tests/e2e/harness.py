@@ -19,7 +19,8 @@ BUILD = Path(os.environ["VELTRANE_BUILD_DIR"])
 WINE = os.environ.get("VELTRANE_E2E_MODE") == "wine"
 SOURCE = Path(__file__).resolve().parents[2]
 EXE = ".exe" if WINE else ""
-UPDATER = BUILD / "bin" / f"NativeUpdater{EXE}"
+# A release check runs these tests on a shipped exe instead of the built one.
+UPDATER = Path(os.environ.get("VELTRANE_UPDATER") or BUILD / "bin" / f"NativeUpdater{EXE}")
 STAND_IN = BUILD / "bin" / f"stand-in-launcher{EXE}"
 WINE_RUN = SOURCE / "scripts" / "wine-run"
 CAPTION = "Veltrane native lancher updater"
