@@ -139,7 +139,11 @@ class Concurrency(Interruptions):
             versions.append((folder / f"new {count} {i}.exe", self.old_bytes + f"\0version {count} {i}\0".encode()))
             self.put(*versions[-1])
         updaters = [self.start(path) for path, _ in versions]
-        self.assertEqual([u.wait(timeout=120) for u in updaters], [0] * count)
+        # A run that finishes while another has the launcher moved aside cannot start it, says
+        # so in its log and exits with 1; the run that moved it starts it again.
+        codes = [u.wait(timeout=120) for u in updaters]
+        self.assertTrue(set(codes) <= {0, 1}, codes)
+        self.assertIn(0, codes)
 
         self.assertIn(self.current.read_bytes(), [content for _, content in versions])
         self.assertEqual(self.games_folder(), [self.current.name], "no backup, no copy left")
