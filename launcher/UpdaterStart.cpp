@@ -4,8 +4,8 @@
 
 #include "common/CommandLine.h"
 #include "win32/errors.h"
-#include "win32/handles.h"
 #include "win32/process.h"
+#include "win32/scoped_handle.h"
 
 namespace veltrane::launcher {
 namespace {
@@ -18,8 +18,9 @@ bool start(std::u16string commandLine, win32::DWORD flags) {
                                nullptr, &startupInfo, &processInformation)) {
         return false;
     }
-    win32::CloseHandle(processInformation.hThread);
-    win32::CloseHandle(processInformation.hProcess);
+    // Nothing waits for the program: both handles are closed at once.
+    const win32::KernelObjectHandle thread(processInformation.hThread);
+    const win32::KernelObjectHandle process(processInformation.hProcess);
     return true;
 }
 

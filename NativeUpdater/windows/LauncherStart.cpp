@@ -3,8 +3,8 @@
 
 #include "common/CommandLine.h"
 #include "win32/errors.h"
-#include "win32/handles.h"
 #include "win32/process.h"
+#include "win32/scoped_handle.h"
 
 namespace veltrane::updater {
 
@@ -17,8 +17,9 @@ ProcessStart startLauncher(const std::u16string& executablePath, const std::vect
                                &startupInfo, &processInformation)) {
         return {false, win32::GetLastError()};
     }
-    win32::CloseHandle(processInformation.hThread);
-    win32::CloseHandle(processInformation.hProcess);
+    // Nothing waits for the program: both handles are closed at once.
+    const win32::KernelObjectHandle thread(processInformation.hThread);
+    const win32::KernelObjectHandle process(processInformation.hProcess);
     return {true, 0};
 }
 

@@ -9,9 +9,9 @@
 #include "filesystem/error_code.h"
 #include "filesystem/known_folders.h"
 #include "filesystem/windows/reparse_point.h"
-#include "filesystem/windows/scoped_handle.h"
 #include "filesystem/windows/win32_path.h"
 #include "win32/api.h"
+#include "win32/scoped_handle.h"
 
 namespace veltrane::filesystem {
 namespace {
@@ -99,7 +99,7 @@ file_status windows_filesystem::status(const path& p, std::error_code& ec) {
     if (attributes == win32::INVALID_FILE_ATTRIBUTES) return failed_status(ec);
     if (is_reparse_point(attributes)) {
         // Opening follows the link: can its target be reached?
-        const kernel_handle target(win32::CreateFileW(text->c_str(), 0, kShareAll, nullptr,
+        const win32::FileHandle target(win32::CreateFileW(text->c_str(), 0, kShareAll, nullptr,
                                                       win32::OPEN_EXISTING,
                                                       win32::FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!target.valid()) return failed_status(ec);
@@ -124,7 +124,7 @@ file_status windows_filesystem::symlink_status(const path& p, std::error_code& e
 std::size_t windows_filesystem::file_size(const path& p, std::error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return unknown_file_size;
-    const kernel_handle file(win32::CreateFileW(
+    const win32::FileHandle file(win32::CreateFileW(
         text->c_str(), win32::GENERIC_READ, win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE,
         nullptr, win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {

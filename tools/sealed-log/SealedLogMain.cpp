@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -60,34 +59,10 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
 // The message for errno, read in the Windows runtime's numbering that the win32 calls use.
 std::string systemError() { return filesystem::make_portable_error(errno).message(); }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { win32::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // fileName is UTF-8, as the arguments are kept.
-File openToRead(const std::string& fileName) { return File(win32::_wfopen(to_utf16(fileName).c_str(), u"rb")); }
-
-// A descriptor from win32::_wopen, closed by its destructor unless close() was called.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) win32::_close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    int close() {
-        const int result = win32::_close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
+win32::Stream openToRead(const std::string& fileName) {
+    return win32::Stream(win32::_wfopen(to_utf16(fileName).c_str(), u"rb"));
+}
 
 struct Arguments {
     std::string command;
@@ -155,8 +130,8 @@ void finishOutput() {
 
 hydro_kx_keypair readSecretKeyFile(const std::string& fileName) {
     const std::string what = "the secret key file " + quoted(fileName);
-    const File file = openToRead(fileName);
-    if (!file) throw Failure{"cannot read " + what + ": " + systemError()};
+    const win32::Stream file = openToRead(fileName);
+    if (!file.valid()) throw Failure{"cannot read " + what + ": " + systemError()};
     std::string error;
     const std::optional<hydro_kx_keypair> keyPair = parseSecretKeyFile(readAll(file.get(), what), error);
     if (!keyPair) throw Failure{quoted(fileName) + " is " + error};
@@ -166,9 +141,9 @@ hydro_kx_keypair readSecretKeyFile(const std::string& fileName) {
 // Creates fileName, which must not exist, readable and writable by its owner alone.
 void writeNewSecretFile(const std::string& fileName, const std::string& content) {
     const std::u16string name = to_utf16(fileName);
-    Descriptor file(win32::_wopen(name.c_str(), win32::_O_WRONLY | win32::_O_CREAT | win32::_O_EXCL | win32::_O_BINARY,
+    win32::Descriptor file(win32::_wopen(name.c_str(), win32::_O_WRONLY | win32::_O_CREAT | win32::_O_EXCL | win32::_O_BINARY,
                                   win32::_S_IREAD | win32::_S_IWRITE));
-    if (file.get() < 0) {
+    if (!file.valid()) {
         if (errno == EEXIST) throw Failure{quoted(fileName) + " already exists; it is left as it is"};
         throw Failure{"cannot create " + quoted(fileName) + ": " + systemError()};
     }
@@ -176,7 +151,7 @@ void writeNewSecretFile(const std::string& fileName, const std::string& content)
                          static_cast<int>(content.size());
     std::string error = written ? std::string() : systemError();
     // Closed before it is deleted: Windows keeps an open file.
-    if (file.close() != 0 && error.empty()) error = systemError();
+    if (win32::_close(file.release()) != 0 && error.empty()) error = systemError();
     if (!error.empty()) {
         win32::DeleteFileW(name.c_str());
         throw Failure{"cannot write the secret key to " + quoted(fileName) + ": " + error};
@@ -194,17 +169,17 @@ int keygen(const std::string& secretKeyFile) {
 
 int openLog(const std::string& secretKeyFile, const std::optional<std::string>& logFile) {
     LogOpener opener(readSecretKeyFile(secretKeyFile), logging::sealContext);
-    File log;
+    win32::Stream log;
     std::string what = "standard input";
     if (logFile) {
         what = "the log " + quoted(*logFile);
         log = openToRead(*logFile);
-        if (!log) throw Failure{"cannot read " + what + ": " + systemError()};
+        if (!log.valid()) throw Failure{"cannot read " + what + ": " + systemError()};
     }
 
     long lineNumber = 0;
     long unreadable = 0;
-    forEachLine(log ? log.get() : stdin, what, [&](std::string_view line, bool terminated) {
+    forEachLine(log.valid() ? log.get() : stdin, what, [&](std::string_view line, bool terminated) {
         ++lineNumber;
         const LogOpener::Line opened = opener.openLine(line);
         if (opened.status == LogOpener::Status::malformed || opened.status == LogOpener::Status::notAuthentic) {

@@ -102,9 +102,8 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECU
 }
 
 HWND GetConsoleWindow() {
-    const int terminal = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0) return nullptr;
-    ::close(terminal);
+    const posix::FileDescriptor terminal(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (terminal.get() < 0) return nullptr;
     static int console;
     return &console;
 }
