@@ -15,6 +15,9 @@ int fclose(std::FILE* stream);
 std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
 std::size_t fread(void* data, std::size_t size, std::size_t count, std::FILE* stream);
 int fflush(std::FILE* stream);
+// The stream's end-of-file and error indicators; they leave errno alone.
+int feof(std::FILE* stream);
+int ferror(std::FILE* stream);
 
 // Writes text to standard error as wide text and flushes it.
 void writeStandardErrorW(std::u16string_view text);

@@ -287,13 +287,13 @@ bool windows_filesystem::read(file_handle& handle, std::string& buffer, std::siz
     bool end_of_file = false;
     while (!end_of_file && total < count) {
         const std::size_t wanted = count - total;
-        const std::size_t got = std::fread(&buffer[total], 1, wanted, handle.stream);
+        const std::size_t got = win32::fread(&buffer[total], 1, wanted, handle.stream);
         total += got;
         if (got < wanted) {
-            end_of_file = std::feof(handle.stream) != 0;
+            end_of_file = win32::feof(handle.stream) != 0;
             // No progress short of the end is a failure even when the runtime flags none, as
             // msvcrt does not for a stream opened only for writing; retrying would never end.
-            if (std::ferror(handle.stream) != 0 || (got == 0 && !end_of_file)) {
+            if (win32::ferror(handle.stream) != 0 || (got == 0 && !end_of_file)) {
                 ec = make_portable_error(portable_error::io_error);
                 return false;
             }

@@ -96,7 +96,7 @@ std::string readAll(std::FILE* in, const std::string& what) {
     char buffer[65536];
     std::size_t got;
     while ((got = win32::fread(buffer, 1, sizeof buffer, in)) > 0) content.append(buffer, got);
-    if (std::ferror(in)) throw Failure{"cannot read " + what + ": " + systemError()};
+    if (win32::ferror(in)) throw Failure{"cannot read " + what + ": " + systemError()};
     return content;
 }
 
@@ -118,14 +118,14 @@ void forEachLine(std::FILE* in, const std::string& what,
         }
         line.append(chunk);
     }
-    if (std::ferror(in)) throw Failure{"cannot read " + what + ": " + systemError()};
+    if (win32::ferror(in)) throw Failure{"cannot read " + what + ": " + systemError()};
     if (!line.empty()) onLine(line, false);
 }
 
 void writeOut(std::string_view bytes) { win32::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 void finishOutput() {
-    if (win32::fflush(stdout) != 0 || std::ferror(stdout)) throw Failure{"cannot write the output: " + systemError()};
+    if (win32::fflush(stdout) != 0 || win32::ferror(stdout)) throw Failure{"cannot write the output: " + systemError()};
 }
 
 hydro_kx_keypair readSecretKeyFile(const std::string& fileName) {
@@ -141,8 +141,9 @@ hydro_kx_keypair readSecretKeyFile(const std::string& fileName) {
 // Creates fileName, which must not exist, readable and writable by its owner alone.
 void writeNewSecretFile(const std::string& fileName, const std::string& content) {
     const std::u16string name = to_utf16(fileName);
-    win32::Descriptor file(win32::_wopen(name.c_str(), win32::_O_WRONLY | win32::_O_CREAT | win32::_O_EXCL | win32::_O_BINARY,
-                                  win32::_S_IREAD | win32::_S_IWRITE));
+    win32::Descriptor file(win32::_wopen(name.c_str(),
+                                         win32::_O_WRONLY | win32::_O_CREAT | win32::_O_EXCL | win32::_O_BINARY,
+                                         win32::_S_IREAD | win32::_S_IWRITE));
     if (!file.valid()) {
         if (errno == EEXIST) throw Failure{quoted(fileName) + " already exists; it is left as it is"};
         throw Failure{"cannot create " + quoted(fileName) + ": " + systemError()};

@@ -8,6 +8,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/file_information.h"
 #include "win32/posix/path_mapping.h"
 
@@ -31,8 +32,7 @@ DWORD GetFileAttributesW(const char16_t* fileName) {
 
 BOOL GetFileAttributesExW(const char16_t* fileName, GET_FILEEX_INFO_LEVELS infoLevel, void* fileInformation) {
     if (infoLevel != GetFileExInfoStandard || fileInformation == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return posix::failWith(ERROR_INVALID_PARAMETER);
     }
     const std::optional<posix::FileInformation> information = informationOrSetLastError(fileName);
     if (!information) return FALSE;

@@ -15,6 +15,7 @@
 
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/kernel_object.h"
 
 namespace win32 {
@@ -59,8 +60,7 @@ std::unique_ptr<posix::FileDescriptor> openObjectFolder(const std::string& path)
         return nullptr;
     }
     if (status.st_uid != ::geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
+        return posix::failWith(ERROR_ACCESS_DENIED, nullptr);
     }
     return folder;
 }
@@ -85,10 +85,7 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL, const char* name) {
         SetLastError(ERROR_SUCCESS);
         return posix::toHandle(new Mutex(-1));
     }
-    if (std::strchr(name, '/') != nullptr) {
-        SetLastError(ERROR_INVALID_NAME);
-        return nullptr;
-    }
+    if (std::strchr(name, '/') != nullptr) return posix::failWith(ERROR_INVALID_NAME, nullptr);
     const std::string folderPath = objectFolderPath();
     const std::unique_ptr<posix::FileDescriptor> folder = openObjectFolder(folderPath);
     if (!folder) return nullptr;
