@@ -19,7 +19,7 @@ namespace {
 constexpr win32::DWORD kShareAll =
     win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE | win32::FILE_SHARE_DELETE;
 constexpr std::uint64_t kMicrosecondsFrom1601To1970 = 11644473600000000ULL;
-constexpr file_status kStatusError{file_type::status_error, unknown_permissions};
+constexpr file_status kStatusError{file_type::status_error, kUnknownPermissions};
 
 void set_last_error(std::error_code& ec) { ec = make_os_error(win32::GetLastError()); }
 
@@ -45,7 +45,7 @@ file_status failed_status(std::error_code& ec) {
     const win32::DWORD error = win32::GetLastError();
     if (is_not_found(error)) {
         clear(ec);
-        return {file_type::none, unknown_permissions};
+        return {file_type::none, kUnknownPermissions};
     }
     ec = make_os_error(error);
     return kStatusError;
@@ -53,7 +53,7 @@ file_status failed_status(std::error_code& ec) {
 
 file_status status_of(win32::DWORD attributes) {
     const bool directory = (attributes & win32::FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return {directory ? file_type::directory : file_type::regular, unknown_permissions};
+    return {directory ? file_type::directory : file_type::regular, kUnknownPermissions};
 }
 
 bool is_reparse_point(win32::DWORD attributes) {
@@ -116,30 +116,30 @@ file_status windows_filesystem::symlink_status(const path& p, std::error_code& e
     clear(ec);
     if (is_reparse_point(attributes)) {
         const bool link = is_link_or_mount_point(*text);
-        return {link ? file_type::symlink : file_type::unknown, unknown_permissions};
+        return {link ? file_type::symlink : file_type::unknown, kUnknownPermissions};
     }
     return status_of(attributes);
 }
 
 std::size_t windows_filesystem::file_size(const path& p, std::error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
-    if (!text) return unknown_file_size;
+    if (!text) return kUnknownFileSize;
     const win32::FileHandle file(win32::CreateFileW(
         text->c_str(), win32::GENERIC_READ, win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE,
         nullptr, win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         set_last_error(ec);
-        return unknown_file_size;
+        return kUnknownFileSize;
     }
     win32::LARGE_INTEGER size{};
     if (!win32::GetFileSizeEx(file.get(), &size)) {
         set_last_error(ec);
-        return unknown_file_size;
+        return kUnknownFileSize;
     }
     // A size the size type cannot hold (4 GiB or more on a 32-bit build) is not reported cut.
     if (static_cast<std::uint64_t>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) {
         ec = make_portable_error(portable_error::value_too_large);
-        return unknown_file_size;
+        return kUnknownFileSize;
     }
     clear(ec);
     return static_cast<std::size_t>(size.QuadPart);

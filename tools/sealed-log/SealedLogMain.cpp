@@ -39,12 +39,12 @@
 namespace veltrane::sealedlog {
 namespace {
 
-constexpr int exitUnreadable = 1;
-constexpr int exitError = 2;
-constexpr int standardInput = 0;
-constexpr int standardOutput = 1;
+constexpr int kExitUnreadable = 1;
+constexpr int kExitError = 2;
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
 
-constexpr char usage[] =
+constexpr char kUsage[] =
     "usage: sealed-log keygen --secret-key FILE\n"
     "       sealed-log open --secret-key FILE [LOG]\n"
     "       sealed-log seal [--public-key HEX]\n"
@@ -194,7 +194,7 @@ int openLog(const std::string& secretKeyFile, const std::optional<std::string>& 
         if (terminated) writeOut("\n");
     });
     finishOutput();
-    return unreadable > 0 ? exitUnreadable : 0;
+    return unreadable > 0 ? kExitUnreadable : 0;
 }
 
 int seal(const std::optional<std::string>& publicKey) {
@@ -205,9 +205,9 @@ int seal(const std::optional<std::string>& publicKey) {
     const std::string payload = sealer.seal(text);
     writeOut(payload + "\n");
     finishOutput();
-    if (payload == logging::dataSaveFailedPayload) {
+    if (payload == logging::kDataSaveFailedPayload) {
         std::fprintf(stderr, "sealed-log: sealing failed: the key exchange with this public key failed\n");
-        return exitUnreadable;
+        return kExitUnreadable;
     }
     return 0;
 }
@@ -216,7 +216,7 @@ int run(int argc, char16_t** argv) {
     const Arguments arguments = parseArguments(argc, argv);
     const std::string& command = arguments.command;
     if (command == "--help" || command == "-h") {
-        writeOut(usage);
+        writeOut(kUsage);
         finishOutput();
         return 0;
     }
@@ -246,8 +246,8 @@ int run(int argc, char16_t** argv) {
 int wideMain(int argc, char16_t** argv) {
     using namespace veltrane::sealedlog;
     // Bytes pass through unchanged: no line-ending translation, no end-of-file character.
-    win32::_setmode(standardInput, win32::_O_BINARY);
-    win32::_setmode(standardOutput, win32::_O_BINARY);
+    win32::_setmode(kStandardInput, win32::_O_BINARY);
+    win32::_setmode(kStandardOutput, win32::_O_BINARY);
     try {
         return run(argc, argv);
     } catch (const Failure& failure) {
@@ -255,5 +255,5 @@ int wideMain(int argc, char16_t** argv) {
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "sealed-log: out of memory\n");
     }
-    return exitError;
+    return kExitError;
 }
