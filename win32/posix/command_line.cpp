@@ -99,10 +99,7 @@ bool thisProgramPath(std::u16string& path) {
     std::string buffer(256, '\0');
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) {
-            posix::setLastErrorFromErrno(errno);
-            return false;
-        }
+        if (length < 0) return posix::failWith(posix::windowsErrorFromErrno(errno), false);
         if (static_cast<std::size_t>(length) < buffer.size()) {
             buffer.resize(static_cast<std::size_t>(length));
             path = posix::toWindowsPath(buffer);

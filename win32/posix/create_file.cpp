@@ -45,10 +45,7 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD, SECURIT
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(fileName);
     if (!path) return INVALID_HANDLE_VALUE;
     auto file = std::make_unique<posix::FileDescriptor>(::open(path->c_str(), openFlags));
-    if (file->get() < 0) {
-        posix::setLastErrorFromErrno(errno, *path);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (file->get() < 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *path), INVALID_HANDLE_VALUE);
     struct stat status {};
     // Reading a folder takes FILE_FLAG_BACKUP_SEMANTICS on Windows, and a read-only file
     // refuses every writer, also one the POSIX rights would let in.
@@ -64,10 +61,7 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize) {
     if (descriptor == nullptr) return posix::failWith(ERROR_INVALID_HANDLE);
     if (fileSize == nullptr) return posix::failWith(ERROR_INVALID_PARAMETER);
     struct stat status {};
-    if (::fstat(descriptor->get(), &status) != 0) {
-        posix::setLastErrorFromErrno(errno);
-        return FALSE;
-    }
+    if (::fstat(descriptor->get(), &status) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno));
     // Folders and links have no data of their own on Windows.
     fileSize->QuadPart = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
     return TRUE;
@@ -81,10 +75,7 @@ BOOL FlushFileBuffers(HANDLE file) {
     if (status < 0 || (status & O_PATH) != 0 || (status & O_ACCMODE) == O_RDONLY) {
         return posix::failWith(ERROR_ACCESS_DENIED);
     }
-    if (::fsync(descriptor->get()) != 0) {
-        posix::setLastErrorFromErrno(errno);
-        return FALSE;
-    }
+    if (::fsync(descriptor->get()) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno));
     return TRUE;
 }
 

@@ -18,10 +18,7 @@ namespace win32 {
 BOOL CreateDirectoryW(const char16_t* pathName, SECURITY_ATTRIBUTES*) {
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(pathName);
     if (!path) return FALSE;
-    if (::mkdir(path->c_str(), 0777) != 0) {
-        posix::setLastErrorFromErrno(errno, *path);
-        return FALSE;
-    }
+    if (::mkdir(path->c_str(), 0777) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *path));
     return TRUE;
 }
 
@@ -29,10 +26,7 @@ BOOL RemoveDirectoryW(const char16_t* pathName) {
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(pathName);
     if (!path) return FALSE;
     const std::optional<posix::FileInformation> information = posix::queryFileInformation(AT_FDCWD, path->c_str());
-    if (!information) {
-        posix::setLastErrorFromErrno(errno, *path);
-        return FALSE;
-    }
+    if (!information) return posix::failWith(posix::windowsErrorFromErrno(errno, *path));
     if ((information->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return posix::failWith(ERROR_DIRECTORY);
     const bool isLink = (information->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if ((isLink ? ::unlink(path->c_str()) : ::rmdir(path->c_str())) != 0) {

@@ -19,7 +19,7 @@ std::optional<posix::FileInformation> informationOrSetLastError(const char16_t* 
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(fileName);
     if (!path) return std::nullopt;
     std::optional<posix::FileInformation> information = posix::queryFileInformation(AT_FDCWD, path->c_str());
-    if (!information) posix::setLastErrorFromErrno(errno, *path);
+    if (!information) SetLastError(posix::windowsErrorFromErrno(errno, *path));
     return information;
 }
 
@@ -50,19 +50,13 @@ BOOL SetFileAttributesW(const char16_t* fileName, DWORD fileAttributes) {
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(fileName);
     if (!path) return FALSE;
     struct stat status {};
-    if (::lstat(path->c_str(), &status) != 0) {
-        posix::setLastErrorFromErrno(errno, *path);
-        return FALSE;
-    }
+    if (::lstat(path->c_str(), &status) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *path));
     // A link reads as a reparse point whatever its target's bits, so it has none to set.
     if (S_ISLNK(status.st_mode)) return TRUE;
     const mode_t mode = (fileAttributes & FILE_ATTRIBUTE_READONLY) != 0
                             ? status.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
                             : status.st_mode | S_IWUSR;
-    if (::chmod(path->c_str(), mode & 07777) != 0) {
-        posix::setLastErrorFromErrno(errno, *path);
-        return FALSE;
-    }
+    if (::chmod(path->c_str(), mode & 07777) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *path));
     return TRUE;
 }
 
