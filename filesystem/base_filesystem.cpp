@@ -43,17 +43,17 @@ bool base_filesystem::exists(const path&, std::error_code& ec) {
 
 file_status base_filesystem::status(const path&, std::error_code& ec) {
     set_not_supported(ec);
-    return {file_type::status_error, unknown_permissions};
+    return {file_type::status_error, kUnknownPermissions};
 }
 
 file_status base_filesystem::symlink_status(const path&, std::error_code& ec) {
     set_not_supported(ec);
-    return {file_type::status_error, unknown_permissions};
+    return {file_type::status_error, kUnknownPermissions};
 }
 
 std::size_t base_filesystem::file_size(const path&, std::error_code& ec) {
     set_not_supported(ec);
-    return unknown_file_size;
+    return kUnknownFileSize;
 }
 
 path base_filesystem::read_symlink(const path&, std::error_code& ec) {

@@ -27,7 +27,7 @@ using file_time_type =
                             std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>;
 
 // file_size's answer on failure.
-constexpr std::size_t unknown_file_size = static_cast<std::size_t>(-1);
+constexpr std::size_t kUnknownFileSize = static_cast<std::size_t>(-1);
 
 class base_filesystem {
 public:
@@ -38,7 +38,7 @@ public:
     virtual file_status status(const path& p, std::error_code& ec);
     // Of the path itself, not following a link.
     virtual file_status symlink_status(const path& p, std::error_code& ec);
-    // unknown_file_size on failure.
+    // kUnknownFileSize on failure.
     virtual std::size_t file_size(const path& p, std::error_code& ec);
     // The target of a link, one level.
     virtual path read_symlink(const path& p, std::error_code& ec);

@@ -21,7 +21,7 @@ enum class file_type : std::int8_t {
 };
 
 // Permissions are neither read nor reported.
-constexpr std::uint32_t unknown_permissions = 0xFFFF;
+constexpr std::uint32_t kUnknownPermissions = 0xFFFF;
 
 struct file_status {
     file_type type;

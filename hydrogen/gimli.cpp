@@ -19,8 +19,8 @@ void storeWord(std::uint8_t* p, std::uint32_t w) {
 
 }  // namespace
 
-void gimli(std::uint8_t state[gimliStateBytes], std::uint8_t tag) {
-    state[gimliStateBytes - 1] ^= tag;
+void gimli(std::uint8_t state[kGimliStateBytes], std::uint8_t tag) {
+    state[kGimliStateBytes - 1] ^= tag;
 
     // s[4 * row + column]
     std::uint32_t s[12];
@@ -48,9 +48,9 @@ void gimli(std::uint8_t state[gimliStateBytes], std::uint8_t tag) {
     for (int i = 0; i < 12; ++i) storeWord(state + 4 * i, s[i]);
 }
 
-void gimliPad(std::uint8_t state[gimliStateBytes], std::size_t pos, PaddingDomain domain) {
+void gimliPad(std::uint8_t state[kGimliStateBytes], std::size_t pos, PaddingDomain domain) {
     state[pos] ^= static_cast<std::uint8_t>(2 * static_cast<unsigned>(domain) + 1);
-    state[gimliRateBytes - 1] ^= 0x80;
+    state[kGimliRateBytes - 1] ^= 0x80;
 }
 
 }  // namespace hydrogen

@@ -5,7 +5,7 @@
 
 int hydro_kdf_derive_from_key(uint8_t* subkey, size_t subkey_len, uint64_t subkey_id,
                               const char ctx[hydro_kdf_CONTEXTBYTES], const uint8_t key[hydro_kdf_KEYBYTES]) {
-    if (subkey_len < hydrogen::spongeOutputMin || subkey_len > hydrogen::spongeOutputMax) return -1;
+    if (subkey_len < hydrogen::kSpongeOutputMin || subkey_len > hydrogen::kSpongeOutputMax) return -1;
     hydrogen::Sponge sponge("tmac", ctx);
     sponge.absorbKey(key);
     // A block of its own: 8 (the id length), the id in little-endian order, zeros.

@@ -11,13 +11,13 @@
 namespace {
 
 using hydrogen::gimli;
-using hydrogen::gimliRateBytes;
-using hydrogen::gimliStateBytes;
+using hydrogen::kGimliRateBytes;
+using hydrogen::kGimliStateBytes;
 
-constexpr size_t ivBytes = 20;
-constexpr size_t sivBytes = 20;
-constexpr size_t tagBytes = 16;
-static_assert(hydro_secretbox_HEADERBYTES == sivBytes + tagBytes);
+constexpr size_t kIvBytes = 20;
+constexpr size_t kSivBytes = 20;
+constexpr size_t kTagBytes = 16;
+static_assert(hydro_secretbox_HEADERBYTES == kSivBytes + kTagBytes);
 
 // The tag mixed into each permutation says what was just absorbed.
 enum Tag : uint8_t {
@@ -30,12 +30,12 @@ enum Tag : uint8_t {
 };
 
 struct State {
-    uint8_t bytes[gimliStateBytes];
+    uint8_t bytes[kGimliStateBytes];
 };
 
 // The state keyed for one pass: prefix and context, the key, then the nonce and message id.
 State setup(const char ctx[hydro_secretbox_CONTEXTBYTES], const uint8_t key[hydro_secretbox_KEYBYTES],
-            Tag keyTag, const uint8_t nonce[ivBytes], uint64_t msgId) {
+            Tag keyTag, const uint8_t nonce[kIvBytes], uint64_t msgId) {
     State s{};
     const uint8_t prefix[8] = {6, 's', 'b', 'x', '2', '5', '6', 8};
     std::memcpy(s.bytes, prefix, sizeof prefix);
@@ -43,11 +43,11 @@ State setup(const char ctx[hydro_secretbox_CONTEXTBYTES], const uint8_t key[hydr
     gimli(s.bytes, header);
 
     for (size_t half = 0; half < 2; ++half) {
-        for (size_t i = 0; i < gimliRateBytes; ++i) s.bytes[i] ^= key[half * gimliRateBytes + i];
+        for (size_t i = 0; i < kGimliRateBytes; ++i) s.bytes[i] ^= key[half * kGimliRateBytes + i];
         gimli(s.bytes, keyTag);
     }
 
-    s.bytes[0] ^= ivBytes;
+    s.bytes[0] ^= kIvBytes;
     for (size_t i = 0; i < 15; ++i) s.bytes[1 + i] ^= nonce[i];
     gimli(s.bytes, header);
     // The last nonce byte and the low byte of the id share state byte 4.
@@ -59,19 +59,19 @@ State setup(const char ctx[hydro_secretbox_CONTEXTBYTES], const uint8_t key[hydr
 
 void finalise(State& s, const uint8_t key[hydro_secretbox_KEYBYTES], Tag finalTagValue) {
     for (int round = 0; round < 2; ++round) {
-        for (size_t i = 0; i < hydro_secretbox_KEYBYTES; ++i) s.bytes[gimliRateBytes + i] ^= key[i];
+        for (size_t i = 0; i < hydro_secretbox_KEYBYTES; ++i) s.bytes[kGimliRateBytes + i] ^= key[i];
         gimli(s.bytes, finalTagValue);
     }
 }
 
 // The first pass: absorbs the plaintext and gives the synthetic nonce.
-void syntheticNonce(uint8_t siv[sivBytes], const uint8_t* m, size_t mlen, uint64_t msgId,
+void syntheticNonce(uint8_t siv[kSivBytes], const uint8_t* m, size_t mlen, uint64_t msgId,
                     const char ctx[hydro_secretbox_CONTEXTBYTES], const uint8_t key[hydro_secretbox_KEYBYTES],
-                    const uint8_t iv[ivBytes]) {
+                    const uint8_t iv[kIvBytes]) {
     State s = setup(ctx, key, keyForNonce, iv, msgId);
     size_t done = 0;
-    for (; mlen - done >= gimliRateBytes; done += gimliRateBytes) {
-        for (size_t i = 0; i < gimliRateBytes; ++i) s.bytes[i] ^= m[done + i];
+    for (; mlen - done >= kGimliRateBytes; done += kGimliRateBytes) {
+        for (size_t i = 0; i < kGimliRateBytes; ++i) s.bytes[i] ^= m[done + i];
         gimli(s.bytes, payload);
     }
     const size_t rest = mlen - done;
@@ -79,27 +79,27 @@ void syntheticNonce(uint8_t siv[sivBytes], const uint8_t* m, size_t mlen, uint64
     hydrogen::gimliPad(s.bytes, rest, hydrogen::PaddingDomain::xof);
     gimli(s.bytes, payload);
     finalise(s, key, finalNonce);
-    std::memcpy(siv, s.bytes + gimliRateBytes, sivBytes);
+    std::memcpy(siv, s.bytes + kGimliRateBytes, kSivBytes);
 }
 
 enum class Direction { encrypt, decrypt };
 
 // The second pass over length bytes, in place: the state absorbs the ciphertext either way.
 // Gives the tag.
-void crypt(uint8_t tag[tagBytes], uint8_t* data, size_t length, Direction direction, uint64_t msgId,
+void crypt(uint8_t tag[kTagBytes], uint8_t* data, size_t length, Direction direction, uint64_t msgId,
            const char ctx[hydro_secretbox_CONTEXTBYTES], const uint8_t key[hydro_secretbox_KEYBYTES],
-           const uint8_t siv[sivBytes]) {
+           const uint8_t siv[kSivBytes]) {
     State s = setup(ctx, key, keyForTag, siv, msgId);
     size_t done = 0;
     while (true) {
-        const size_t part = length - done < gimliRateBytes ? length - done : gimliRateBytes;
+        const size_t part = length - done < kGimliRateBytes ? length - done : kGimliRateBytes;
         for (size_t i = 0; i < part; ++i) {
             const uint8_t in = data[done + i];
             data[done + i] = in ^ s.bytes[i];
             s.bytes[i] = direction == Direction::encrypt ? data[done + i] : in;
         }
         done += part;
-        if (part < gimliRateBytes) {
+        if (part < kGimliRateBytes) {
             hydrogen::gimliPad(s.bytes, part, hydrogen::PaddingDomain::aead);
             gimli(s.bytes, payload);
             break;
@@ -107,7 +107,7 @@ void crypt(uint8_t tag[tagBytes], uint8_t* data, size_t length, Direction direct
         gimli(s.bytes, payload);
     }
     finalise(s, key, finalTag);
-    std::memcpy(tag, s.bytes + gimliRateBytes, tagBytes);
+    std::memcpy(tag, s.bytes + kGimliRateBytes, kTagBytes);
 }
 
 }  // namespace
@@ -115,17 +115,17 @@ void crypt(uint8_t tag[tagBytes], uint8_t* data, size_t length, Direction direct
 int hydro_secretbox_encrypt(uint8_t* c, const void* m_, size_t mlen, uint64_t msg_id,
                             const char ctx[hydro_secretbox_CONTEXTBYTES],
                             const uint8_t key[hydro_secretbox_KEYBYTES]) {
-    uint8_t iv[ivBytes];
+    uint8_t iv[kIvBytes];
     if (!hydrogen::randomBytes(iv, sizeof iv)) return -1;
     const auto* m = static_cast<const uint8_t*>(m_);
-    uint8_t siv[sivBytes];
+    uint8_t siv[kSivBytes];
     syntheticNonce(siv, m, mlen, msg_id, ctx, key, iv);
 
     uint8_t* ciphertext = c + hydro_secretbox_HEADERBYTES;
     // memmove must not see the null pointer an empty message may come with.
     if (mlen > 0) std::memmove(ciphertext, m, mlen);
-    std::memcpy(c, siv, sivBytes);
-    crypt(c + sivBytes, ciphertext, mlen, Direction::encrypt, msg_id, ctx, key, siv);
+    std::memcpy(c, siv, kSivBytes);
+    crypt(c + kSivBytes, ciphertext, mlen, Direction::encrypt, msg_id, ctx, key, siv);
     return 0;
 }
 
@@ -133,19 +133,19 @@ int hydro_secretbox_decrypt(void* m_, const uint8_t* c, size_t clen, uint64_t ms
                             const char ctx[hydro_secretbox_CONTEXTBYTES],
                             const uint8_t key[hydro_secretbox_KEYBYTES]) {
     if (clen < hydro_secretbox_HEADERBYTES) return -1;
-    uint8_t siv[sivBytes];
-    uint8_t expectedTag[tagBytes];
-    std::memcpy(siv, c, sivBytes);
-    std::memcpy(expectedTag, c + sivBytes, tagBytes);
+    uint8_t siv[kSivBytes];
+    uint8_t expectedTag[kTagBytes];
+    std::memcpy(siv, c, kSivBytes);
+    std::memcpy(expectedTag, c + kSivBytes, kTagBytes);
 
     const size_t mlen = clen - hydro_secretbox_HEADERBYTES;
     auto* m = static_cast<uint8_t*>(m_);
     if (mlen > 0) std::memmove(m, c + hydro_secretbox_HEADERBYTES, mlen);
-    uint8_t tag[tagBytes];
+    uint8_t tag[kTagBytes];
     crypt(tag, m, mlen, Direction::decrypt, msg_id, ctx, key, siv);
 
     uint8_t difference = 0;
-    for (size_t i = 0; i < tagBytes; ++i) difference |= tag[i] ^ expectedTag[i];
+    for (size_t i = 0; i < kTagBytes; ++i) difference |= tag[i] ^ expectedTag[i];
     if (difference != 0) {
         if (mlen > 0) std::memset(m, 0, mlen);
         return -1;

@@ -3,7 +3,7 @@
 
 namespace hydrogen {
 namespace {
-constexpr std::size_t keyBytes = 32;
+constexpr std::size_t kKeyBytes = 32;
 }
 
 Sponge::Sponge(const char name[4], const char context[8]) {
@@ -17,7 +17,7 @@ Sponge::Sponge(const char name[4], const char context[8]) {
 
 void Sponge::absorbByte(std::uint8_t byte) {
     state_[offset_++] ^= byte;
-    if (offset_ == gimliRateBytes) {
+    if (offset_ == kGimliRateBytes) {
         gimli(state_, 0);
         offset_ = 0;
     }
@@ -32,8 +32,8 @@ void Sponge::absorbKey(const std::uint8_t* key) {
     if (key == nullptr) {
         absorbByte(0);
     } else {
-        absorbByte(keyBytes);
-        absorb(key, keyBytes);
+        absorbByte(kKeyBytes);
+        absorb(key, kKeyBytes);
     }
     while (offset_ != 0) absorbByte(0);
 }
@@ -50,9 +50,9 @@ void Sponge::finish(std::uint8_t* out, std::size_t length) {
     absorbByte(0);
     gimliPad(state_, offset_, PaddingDomain::xof);
 
-    for (std::size_t done = 0; done < length; done += gimliRateBytes) {
+    for (std::size_t done = 0; done < length; done += kGimliRateBytes) {
         gimli(state_, 0);
-        const std::size_t part = length - done < gimliRateBytes ? length - done : gimliRateBytes;
+        const std::size_t part = length - done < kGimliRateBytes ? length - done : kGimliRateBytes;
         for (std::size_t i = 0; i < part; ++i) out[done + i] = state_[i];
     }
 }

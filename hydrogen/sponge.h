@@ -8,8 +8,8 @@
 
 namespace hydrogen {
 
-constexpr std::size_t spongeOutputMin = 16;
-constexpr std::size_t spongeOutputMax = 65535;
+constexpr std::size_t kSpongeOutputMin = 16;
+constexpr std::size_t kSpongeOutputMax = 65535;
 
 class Sponge {
 public:
@@ -24,13 +24,13 @@ public:
     void absorbKey(const std::uint8_t* key);
 
     // Appends the output length and the padding, then squeezes length bytes
-    // (spongeOutputMin..spongeOutputMax) into out. The sponge is used up.
+    // (kSpongeOutputMin..kSpongeOutputMax) into out. The sponge is used up.
     void finish(std::uint8_t* out, std::size_t length);
 
 private:
     void absorbByte(std::uint8_t byte);
 
-    std::uint8_t state_[gimliStateBytes] = {};
+    std::uint8_t state_[kGimliStateBytes] = {};
     std::size_t offset_ = 0;
 };
 

@@ -7,7 +7,7 @@
 
 namespace hydrogen {
 
-const std::uint8_t x25519BasePoint[x25519Bytes] = {9};
+const std::uint8_t kX25519BasePoint[kX25519Bytes] = {9};
 
 namespace {
 
@@ -15,9 +15,9 @@ namespace {
 // between reductions.
 using Field = std::array<std::int64_t, 16>;
 
-constexpr Field zero{};
-constexpr Field one{1};
-constexpr Field a24{0xdb41, 1};  // (486662 - 2) / 4 = 121665
+constexpr Field kZero{};
+constexpr Field kOne{1};
+constexpr Field kA24{0xdb41, 1};  // (486662 - 2) / 4 = 121665
 
 // Brings every limb back to 16 bits, folding the carry out of the top as 2^256 = 38 (mod p).
 // Relies on >> of a negative number rounding down, as the compilers we build with define it.
@@ -81,14 +81,14 @@ void conditionalSwap(Field& a, Field& b, std::int64_t bit) {
 }
 
 // All 256 bits, bit 255 included.
-Field unpack(const std::uint8_t in[x25519Bytes]) {
+Field unpack(const std::uint8_t in[kX25519Bytes]) {
     Field r;
     for (std::size_t i = 0; i < 16; ++i) r[i] = in[2 * i] + 256 * std::int64_t{in[2 * i + 1]};
     return r;
 }
 
 // The canonical encoding, reduced to 0..p-1.
-void pack(std::uint8_t out[x25519Bytes], const Field& a) {
+void pack(std::uint8_t out[kX25519Bytes], const Field& a) {
     Field t = a;
     carry(t);
     carry(t);
@@ -113,20 +113,20 @@ void pack(std::uint8_t out[x25519Bytes], const Field& a) {
 
 }  // namespace
 
-bool x25519(std::uint8_t out[x25519Bytes], const std::uint8_t scalar[x25519Bytes],
-            const std::uint8_t point[x25519Bytes]) {
-    std::uint8_t k[x25519Bytes];
-    for (std::size_t i = 0; i < x25519Bytes; ++i) k[i] = scalar[i];
+bool x25519(std::uint8_t out[kX25519Bytes], const std::uint8_t scalar[kX25519Bytes],
+            const std::uint8_t point[kX25519Bytes]) {
+    std::uint8_t k[kX25519Bytes];
+    for (std::size_t i = 0; i < kX25519Bytes; ++i) k[i] = scalar[i];
     k[0] &= 0xf8;
     k[31] &= 0x7f;
     k[31] |= 0x40;
 
     // The Montgomery ladder of RFC 7748 section 5.
     const Field x1 = unpack(point);
-    Field x2 = one;
-    Field z2 = zero;
+    Field x2 = kOne;
+    Field z2 = kZero;
     Field x3 = x1;
-    Field z3 = one;
+    Field z3 = kOne;
     std::int64_t swap = 0;
     for (int t = 254; t >= 0; --t) {
         const std::int64_t bit = (k[t / 8] >> (t % 8)) & 1;
@@ -147,7 +147,7 @@ bool x25519(std::uint8_t out[x25519Bytes], const std::uint8_t scalar[x25519Bytes
         x3 = square(add(da, cb));
         z3 = multiply(x1, square(subtract(da, cb)));
         x2 = multiply(aa, bb);
-        z2 = multiply(e, add(aa, multiply(a24, e)));
+        z2 = multiply(e, add(aa, multiply(kA24, e)));
     }
     conditionalSwap(x2, x3, swap);
     conditionalSwap(z2, z3, swap);
@@ -155,7 +155,7 @@ bool x25519(std::uint8_t out[x25519Bytes], const std::uint8_t scalar[x25519Bytes
     pack(out, multiply(x2, invert(z2)));
 
     unsigned bits = 0;
-    for (std::size_t i = 0; i < x25519Bytes; ++i) bits |= out[i];
+    for (std::size_t i = 0; i < kX25519Bytes; ++i) bits |= out[i];
     // 1 when every byte is zero, computed without a branch on the bytes.
     const unsigned allZero = ((bits - 1) >> 8) & 1;
     return allZero == 0;

@@ -6,14 +6,14 @@
 
 namespace hydrogen {
 
-constexpr std::size_t x25519Bytes = 32;
+constexpr std::size_t kX25519Bytes = 32;
 
 // The u-coordinate 9 of the base point, for public keys.
-extern const std::uint8_t x25519BasePoint[x25519Bytes];
+extern const std::uint8_t kX25519BasePoint[kX25519Bytes];
 
 // out = X25519(scalar, point), in constant time. The scalar is clamped here. Returns false,
 // with out all zeros, exactly when the point has small order.
-bool x25519(std::uint8_t out[x25519Bytes], const std::uint8_t scalar[x25519Bytes],
-            const std::uint8_t point[x25519Bytes]);
+bool x25519(std::uint8_t out[kX25519Bytes], const std::uint8_t scalar[kX25519Bytes],
+            const std::uint8_t point[kX25519Bytes]);
 
 }  // namespace hydrogen

@@ -3,7 +3,7 @@
 
 #include "common/LauncherContract.h"
 #include "win32/errors.h"
-#include "win32/handles.h"
+#include "win32/scoped_handle.h"
 #include "win32/sync.h"
 
 namespace veltrane::launcher {
@@ -11,7 +11,7 @@ namespace veltrane::launcher {
 LauncherInstance::LauncherInstance()
     : handle_(win32::CreateMutexA(nullptr, win32::FALSE, kLauncherInstanceName)), alreadyHeld_(false), error_(0) {
     const win32::DWORD lastError = win32::GetLastError();
-    if (handle_ == nullptr) {
+    if (!handle_.valid()) {
         error_ = lastError;
     } else {
         alreadyHeld_ = lastError == win32::ERROR_ALREADY_EXISTS;
@@ -20,13 +20,9 @@ LauncherInstance::LauncherInstance()
 
 LauncherInstance::~LauncherInstance() { release(); }
 
-void LauncherInstance::release() {
-    if (handle_ == nullptr) return;
-    win32::CloseHandle(handle_);
-    handle_ = nullptr;
-}
+void LauncherInstance::release() { handle_.reset(); }
 
-bool LauncherInstance::held() const { return handle_ != nullptr; }
+bool LauncherInstance::held() const { return handle_.valid(); }
 
 bool LauncherInstance::alreadyHeld() const { return alreadyHeld_; }
 

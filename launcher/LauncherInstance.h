@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "win32/types.h"
+#include "win32/scoped_handle.h"
 
 namespace veltrane::launcher {
 
@@ -45,7 +45,7 @@ public:
     std::uint32_t error() const;
 
 private:
-    win32::HANDLE handle_;
+    win32::KernelObjectHandle handle_;
     bool alreadyHeld_;
     std::uint32_t error_;
 };

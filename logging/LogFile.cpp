@@ -15,23 +15,18 @@ namespace {
 class LogFileStream {
 public:
     explicit LogFileStream(std::FILE* file) : file_(file) {}
-    ~LogFileStream() {
-        if (file_ != nullptr) win32::fclose(file_);
-    }
-    LogFileStream(const LogFileStream&) = delete;
-    LogFileStream& operator=(const LogFileStream&) = delete;
 
     // The line, a newline (stored as CR LF on Windows, the file being in text mode), and a
     // flush, so that the file on disk is complete after every line.
     void writeLine(std::string_view line) {
-        if (file_ == nullptr) return;
-        win32::fwrite(line.data(), 1, line.size(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
+        if (!file_.valid()) return;
+        win32::fwrite(line.data(), 1, line.size(), file_.get());
+        win32::fwrite("\n", 1, 1, file_.get());
+        win32::fflush(file_.get());
     }
 
 private:
-    std::FILE* file_;
+    win32::Stream file_;
 };
 
 // A name that is not valid UTF-8 cannot be opened: the run goes on without a log.

@@ -1,3 +1,4 @@
+// The names of the log levels as log lines show them.
 #include "logging/LogLevel.h"
 
 namespace logging {

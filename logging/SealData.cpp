@@ -18,23 +18,23 @@ std::string DataSealer::seal(std::string_view text) {
         std::uint8_t recipient[hydro_kx_PUBLICKEYBYTES] = {};
         hydro_hex2bin(recipient, sizeof recipient, recipientPublicKey_.data(), recipientPublicKey_.size(),
                       nullptr, nullptr);
-        if (hydro_kx_n_1(&kxKeys_, kxPacket_, nullptr, recipient) != 0) return std::string(dataSaveFailedPayload);
+        if (hydro_kx_n_1(&kxKeys_, kxPacket_, nullptr, recipient) != 0) return std::string(kDataSaveFailedPayload);
         sealInitialised_ = true;
     }
 
     std::vector<std::uint8_t> box(text.size() + hydro_secretbox_HEADERBYTES);
     // Only our own implementation can fail here, when the system gives no random nonce.
-    if (hydro_secretbox_encrypt(box.data(), text.data(), text.size(), dataMessageId, context_.data(),
+    if (hydro_secretbox_encrypt(box.data(), text.data(), text.size(), kDataMessageId, context_.data(),
                                 kxKeys_.tx) != 0) {
-        return std::string(dataSaveFailedPayload);
+        return std::string(kDataSaveFailedPayload);
     }
 
     const std::size_t packetDigits = 2 * sizeof kxPacket_;
     const std::size_t boxDigits = 2 * box.size();
     // One more for the terminator hydro_bin2hex writes.
-    std::string payload(dataPayloadMarker.size() + packetDigits + boxDigits + 1, '\0');
-    payload.replace(0, dataPayloadMarker.size(), dataPayloadMarker);
-    char* digits = payload.data() + dataPayloadMarker.size();
+    std::string payload(kDataPayloadMarker.size() + packetDigits + boxDigits + 1, '\0');
+    payload.replace(0, kDataPayloadMarker.size(), kDataPayloadMarker);
+    char* digits = payload.data() + kDataPayloadMarker.size();
     hydro_bin2hex(digits, packetDigits + 1, kxPacket_, sizeof kxPacket_);
     hydro_bin2hex(digits + packetDigits, boxDigits + 1, box.data(), box.size());
     payload.pop_back();

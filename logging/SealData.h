@@ -15,10 +15,10 @@
 
 namespace logging {
 
-inline constexpr std::string_view dataPayloadMarker = "[DATA]";
-inline constexpr std::string_view dataSaveFailedPayload = "[DATA SAVE FAILED]";
+inline constexpr std::string_view kDataPayloadMarker = "[DATA]";
+inline constexpr std::string_view kDataSaveFailedPayload = "[DATA SAVE FAILED]";
 // The secret-box message id of every payload.
-inline constexpr std::uint64_t dataMessageId = 0;
+inline constexpr std::uint64_t kDataMessageId = 0;
 
 // Seals texts for one recipient. The key exchange is made at the first text and kept; after a
 // failed exchange the next text tries again. Every text then costs one encryption, each with

@@ -2,6 +2,8 @@
 // owner alone, and standard streams switched to binary.
 #pragma once
 
+#include "win32/scoped_handle.h"
+
 namespace win32 {
 
 constexpr int _O_BINARY = 0x8000;
@@ -26,5 +28,13 @@ int _close(int fd);
 // Switches fd to binary mode (_O_BINARY): no line-ending translation, no end-of-file
 // character. Returns the previous mode, or -1. POSIX has binary mode only.
 int _setmode(int fd, int mode);
+
+// A descriptor from _wopen.
+struct DescriptorTraits {
+    using handle_type = int;
+    static int invalid() { return -1; }
+    static void close(int fd) { win32::_close(fd); }
+};
+using Descriptor = ScopedHandle<DescriptorTraits>;
 
 }  // namespace win32

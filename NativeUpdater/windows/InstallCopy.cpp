@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "common/Utf.h"
-#include "filesystem/windows/scoped_handle.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/process.h"
+#include "win32/scoped_handle.h"
 
 namespace veltrane::updater {
 namespace {
@@ -48,7 +48,7 @@ win32::BOOL failRemoving(const std::u16string& copy) {
 }
 
 bool flushToDisk(const std::u16string& file) {
-    const filesystem::kernel_handle handle(win32::CreateFileW(file.c_str(), win32::GENERIC_WRITE, 0, nullptr,
+    const win32::FileHandle handle(win32::CreateFileW(file.c_str(), win32::GENERIC_WRITE, 0, nullptr,
                                                               win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL,
                                                               nullptr));
     return handle.valid() && win32::FlushFileBuffers(handle.get()) != win32::FALSE;
@@ -77,7 +77,7 @@ void removeInterruptedCopies(const char16_t* target) {
     const std::u16string folder(text.substr(0, start));
     const std::u16string_view installedName = text.substr(start);
     win32::WIN32_FIND_DATAW entry{};
-    const filesystem::search_handle search(win32::FindFirstFileW((folder + u"*").c_str(), &entry));
+    const win32::SearchHandle search(win32::FindFirstFileW((folder + u"*").c_str(), &entry));
     if (!search.valid()) return;
     do {
         const std::u16string_view name(entry.cFileName);

@@ -3,17 +3,16 @@
 #include "NativeUpdater/windows/InstanceLock.h"
 
 #include "win32/errors.h"
-#include "win32/handles.h"
 #include "win32/sync.h"
 
 namespace veltrane::updater {
 
 InstanceLock::InstanceLock(const std::string& lockName)
-    : name(lockName), handle(std::make_unique<win32::HANDLE>(nullptr)), locked(false) {
+    : name(lockName), handle(std::make_unique<win32::KernelObjectHandle>()), locked(false) {
     claim();
 }
 
-InstanceLock::~InstanceLock() { closeHandle(); }
+InstanceLock::~InstanceLock() = default;
 
 bool InstanceLock::tryLock() {
     if (!locked) claim();
@@ -21,23 +20,16 @@ bool InstanceLock::tryLock() {
 }
 
 bool InstanceLock::unlock() {
-    closeHandle();
+    handle->reset();
     locked = false;
     return true;
 }
 
 void InstanceLock::claim() {
-    *handle = win32::CreateMutexA(nullptr, win32::FALSE, name.c_str());
+    handle->reset(win32::CreateMutexA(nullptr, win32::FALSE, name.c_str()));
     locked = win32::GetLastError() != win32::ERROR_ALREADY_EXISTS;
     // Never keep the launcher's object alive through a second handle.
-    if (!locked) closeHandle();
-}
-
-void InstanceLock::closeHandle() {
-    if (*handle != nullptr) {
-        win32::CloseHandle(*handle);
-        *handle = nullptr;
-    }
+    if (!locked) handle->reset();
 }
 
 }  // namespace veltrane::updater

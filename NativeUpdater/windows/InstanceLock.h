@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "win32/types.h"
+#include "win32/scoped_handle.h"
 
 namespace veltrane::updater {
 
@@ -26,10 +26,9 @@ public:
 
 private:
     void claim();
-    void closeHandle();
 
     std::string name;
-    std::unique_ptr<win32::HANDLE> handle;
+    std::unique_ptr<win32::KernelObjectHandle> handle;
     bool locked;
 };
 

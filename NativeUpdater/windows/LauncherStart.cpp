@@ -3,22 +3,12 @@
 
 #include "common/CommandLine.h"
 #include "win32/errors.h"
-#include "win32/handles.h"
-#include "win32/process.h"
+#include "win32/start_process.h"
 
 namespace veltrane::updater {
 
 ProcessStart startLauncher(const std::u16string& executablePath, const std::vector<std::u16string>& arguments) {
-    std::u16string commandLine = buildCommandLine(executablePath, arguments);
-    win32::STARTUPINFOW startupInfo{};
-    startupInfo.cb = sizeof(startupInfo);
-    win32::PROCESS_INFORMATION processInformation{};
-    if (!win32::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, win32::FALSE, 0, nullptr, nullptr,
-                               &startupInfo, &processInformation)) {
-        return {false, win32::GetLastError()};
-    }
-    win32::CloseHandle(processInformation.hThread);
-    win32::CloseHandle(processInformation.hProcess);
+    if (!win32::startProcess(buildCommandLine(executablePath, arguments), 0)) return {false, win32::GetLastError()};
     return {true, 0};
 }
 

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "filesystem/error_code.h"
-#include "filesystem/windows/scoped_handle.h"
 #include "filesystem/windows/win32_path.h"
 #include "filesystem/windows/windows_filesystem.h"
 #include "win32/api.h"
+#include "win32/scoped_handle.h"
 
 namespace veltrane::filesystem {
 namespace {
@@ -36,7 +36,7 @@ std::uint32_t read_u32(const unsigned char* at) {
 // returned, or nullopt with the Windows error in error.
 std::optional<std::size_t> fetch_reparse_data(const std::u16string& text, reparse_buffer& buffer,
                                               win32::DWORD& error) {
-    const kernel_handle handle(win32::CreateFileW(
+    const win32::FileHandle handle(win32::CreateFileW(
         text.c_str(), win32::FILE_READ_EA,
         win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE | win32::FILE_SHARE_DELETE, nullptr,
         win32::OPEN_EXISTING, win32::FILE_FLAG_BACKUP_SEMANTICS | win32::FILE_FLAG_OPEN_REPARSE_POINT,

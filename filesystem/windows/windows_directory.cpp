@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "filesystem/error_code.h"
-#include "filesystem/windows/scoped_handle.h"
 #include "filesystem/windows/win32_path.h"
 #include "filesystem/windows/windows_filesystem.h"
 #include "win32/api.h"
+#include "win32/scoped_handle.h"
 
 namespace veltrane::filesystem {
 namespace {
@@ -28,7 +28,7 @@ public:
 
 private:
     // Invalid when the directory failed to open.
-    search_handle find_handle;
+    win32::SearchHandle find_handle;
     bool done = false;
     // The entry FindFirstFileW found has not been handed out yet.
     bool pending = false;
@@ -43,7 +43,7 @@ windows_directory::windows_directory(const path& p, std::error_code& ec) {
         return;
     }
     win32::WIN32_FIND_DATAW data{};
-    find_handle = search_handle(win32::FindFirstFileW((*text + u"\\*").c_str(), &data));
+    find_handle.reset(win32::FindFirstFileW((*text + u"\\*").c_str(), &data));
     if (!find_handle.valid()) {
         ec = make_os_error(win32::GetLastError());
         done = true;

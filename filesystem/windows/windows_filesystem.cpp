@@ -9,9 +9,9 @@
 #include "filesystem/error_code.h"
 #include "filesystem/known_folders.h"
 #include "filesystem/windows/reparse_point.h"
-#include "filesystem/windows/scoped_handle.h"
 #include "filesystem/windows/win32_path.h"
 #include "win32/api.h"
+#include "win32/scoped_handle.h"
 
 namespace veltrane::filesystem {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 constexpr win32::DWORD kShareAll =
     win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE | win32::FILE_SHARE_DELETE;
 constexpr std::uint64_t kMicrosecondsFrom1601To1970 = 11644473600000000ULL;
-constexpr file_status kStatusError{file_type::status_error, unknown_permissions};
+constexpr file_status kStatusError{file_type::status_error, kUnknownPermissions};
 
 void set_last_error(std::error_code& ec) { ec = make_os_error(win32::GetLastError()); }
 
@@ -45,7 +45,7 @@ file_status failed_status(std::error_code& ec) {
     const win32::DWORD error = win32::GetLastError();
     if (is_not_found(error)) {
         clear(ec);
-        return {file_type::none, unknown_permissions};
+        return {file_type::none, kUnknownPermissions};
     }
     ec = make_os_error(error);
     return kStatusError;
@@ -53,7 +53,7 @@ file_status failed_status(std::error_code& ec) {
 
 file_status status_of(win32::DWORD attributes) {
     const bool directory = (attributes & win32::FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return {directory ? file_type::directory : file_type::regular, unknown_permissions};
+    return {directory ? file_type::directory : file_type::regular, kUnknownPermissions};
 }
 
 bool is_reparse_point(win32::DWORD attributes) {
@@ -99,7 +99,7 @@ file_status windows_filesystem::status(const path& p, std::error_code& ec) {
     if (attributes == win32::INVALID_FILE_ATTRIBUTES) return failed_status(ec);
     if (is_reparse_point(attributes)) {
         // Opening follows the link: can its target be reached?
-        const kernel_handle target(win32::CreateFileW(text->c_str(), 0, kShareAll, nullptr,
+        const win32::FileHandle target(win32::CreateFileW(text->c_str(), 0, kShareAll, nullptr,
                                                       win32::OPEN_EXISTING,
                                                       win32::FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!target.valid()) return failed_status(ec);
@@ -116,30 +116,30 @@ file_status windows_filesystem::symlink_status(const path& p, std::error_code& e
     clear(ec);
     if (is_reparse_point(attributes)) {
         const bool link = is_link_or_mount_point(*text);
-        return {link ? file_type::symlink : file_type::unknown, unknown_permissions};
+        return {link ? file_type::symlink : file_type::unknown, kUnknownPermissions};
     }
     return status_of(attributes);
 }
 
 std::size_t windows_filesystem::file_size(const path& p, std::error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
-    if (!text) return unknown_file_size;
-    const kernel_handle file(win32::CreateFileW(
+    if (!text) return kUnknownFileSize;
+    const win32::FileHandle file(win32::CreateFileW(
         text->c_str(), win32::GENERIC_READ, win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE,
         nullptr, win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         set_last_error(ec);
-        return unknown_file_size;
+        return kUnknownFileSize;
     }
     win32::LARGE_INTEGER size{};
     if (!win32::GetFileSizeEx(file.get(), &size)) {
         set_last_error(ec);
-        return unknown_file_size;
+        return kUnknownFileSize;
     }
     // A size the size type cannot hold (4 GiB or more on a 32-bit build) is not reported cut.
     if (static_cast<std::uint64_t>(size.QuadPart) > std::numeric_limits<std::size_t>::max()) {
         ec = make_portable_error(portable_error::value_too_large);
-        return unknown_file_size;
+        return kUnknownFileSize;
     }
     clear(ec);
     return static_cast<std::size_t>(size.QuadPart);
@@ -287,13 +287,13 @@ bool windows_filesystem::read(file_handle& handle, std::string& buffer, std::siz
     bool end_of_file = false;
     while (!end_of_file && total < count) {
         const std::size_t wanted = count - total;
-        const std::size_t got = std::fread(&buffer[total], 1, wanted, handle.stream);
+        const std::size_t got = win32::fread(&buffer[total], 1, wanted, handle.stream);
         total += got;
         if (got < wanted) {
-            end_of_file = std::feof(handle.stream) != 0;
+            end_of_file = win32::feof(handle.stream) != 0;
             // No progress short of the end is a failure even when the runtime flags none, as
             // msvcrt does not for a stream opened only for writing; retrying would never end.
-            if (std::ferror(handle.stream) != 0 || (got == 0 && !end_of_file)) {
+            if (win32::ferror(handle.stream) != 0 || (got == 0 && !end_of_file)) {
                 ec = make_portable_error(portable_error::io_error);
                 return false;
             }

@@ -29,9 +29,9 @@ TEST(BaseFilesystem, EveryOperationReportsNotSupportedWithItsNeutralResult) {
     EXPECT_EQ(reported(), kNotSupported);
     EXPECT_EQ(fs.status(p, ec).type, file_type::status_error);
     EXPECT_EQ(reported(), kNotSupported);
-    EXPECT_EQ(fs.symlink_status(p, ec).permissions, unknown_permissions);
+    EXPECT_EQ(fs.symlink_status(p, ec).permissions, kUnknownPermissions);
     EXPECT_EQ(reported(), kNotSupported);
-    EXPECT_EQ(fs.file_size(p, ec), unknown_file_size);
+    EXPECT_EQ(fs.file_size(p, ec), kUnknownFileSize);
     EXPECT_EQ(reported(), kNotSupported);
     EXPECT_EQ(fs.read_symlink(p, ec), path());
     EXPECT_EQ(reported(), kNotSupported);

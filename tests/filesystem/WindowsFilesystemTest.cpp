@@ -47,7 +47,7 @@ TEST_F(WindowsFilesystem, StatusOfWhatIsThere) {
         ec = kEarlier;
         const file_status status = fs.status(c.p, ec);
         EXPECT_EQ(status.type, c.type) << c.p.native_string();
-        EXPECT_EQ(status.permissions, unknown_permissions);
+        EXPECT_EQ(status.permissions, kUnknownPermissions);
         EXPECT_FALSE(ec) << c.p.native_string() << ": " << ec.message();
         ec = kEarlier;
         EXPECT_EQ(fs.symlink_status(c.p, ec).type, c.type) << c.p.native_string();
@@ -73,9 +73,9 @@ TEST_F(WindowsFilesystem, FileSize) {
     EXPECT_EQ(fs.file_size(our_path("four"), ec), 4u);
     EXPECT_FALSE(ec);
     EXPECT_EQ(fs.file_size(our_path("empty"), ec), 0u);
-    EXPECT_EQ(fs.file_size(our_path("dir"), ec), unknown_file_size);
+    EXPECT_EQ(fs.file_size(our_path("dir"), ec), kUnknownFileSize);
     EXPECT_EQ(ec, make_os_error(win32::ERROR_ACCESS_DENIED));
-    EXPECT_EQ(fs.file_size(our_path("missing"), ec), unknown_file_size);
+    EXPECT_EQ(fs.file_size(our_path("missing"), ec), kUnknownFileSize);
     EXPECT_EQ(ec, make_os_error(win32::ERROR_FILE_NOT_FOUND));
 }
 
@@ -87,7 +87,7 @@ TEST_F(WindowsFilesystem, FileSizeBeyondTheSizeType) {
     ec = kEarlier;
     const std::size_t reported = fs.file_size(our_path("large"), ec);
     if (sizeof(std::size_t) < sizeof size) {
-        EXPECT_EQ(reported, unknown_file_size);
+        EXPECT_EQ(reported, kUnknownFileSize);
         EXPECT_EQ(ec, make_portable_error(portable_error::value_too_large));
         EXPECT_EQ(ec, std::errc::value_too_large);
     } else {
@@ -341,7 +341,7 @@ TEST_F(WindowsFilesystem, PathThatIsNotUtf8IsAnInvalidArgument) {
     EXPECT_EQ(reported(), kInvalidArgument);
     EXPECT_EQ(fs.symlink_status(bad, ec).type, file_type::status_error);
     EXPECT_EQ(reported(), kInvalidArgument);
-    EXPECT_EQ(fs.file_size(bad, ec), unknown_file_size);
+    EXPECT_EQ(fs.file_size(bad, ec), kUnknownFileSize);
     EXPECT_EQ(reported(), kInvalidArgument);
     EXPECT_EQ(fs.read_symlink(bad, ec), path());
     EXPECT_EQ(reported(), kInvalidArgument);

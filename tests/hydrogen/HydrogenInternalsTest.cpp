@@ -39,7 +39,7 @@ private:
 TEST_F(HydrogenInternals, Gimli) {
     for (const Json& c : vectors()["gimli"].items()) {
         Bytes state = bytesFromHex(c["state_in"].text());
-        ASSERT_EQ(state.size(), hydrogen::gimliStateBytes);
+        ASSERT_EQ(state.size(), hydrogen::kGimliStateBytes);
         hydrogen::gimli(state.data(), static_cast<uint8_t>(c["tag"].integer()));
         EXPECT_EQ(hexOf(state), c["state_out"].text()) << c["comment"].text();
     }
@@ -49,17 +49,17 @@ TEST_F(HydrogenInternals, X25519) {
     for (const Json& c : vectors()["x25519"]["ok"].items()) {
         const Bytes secret = bytesFromHex(c["secret"].text());
         const Bytes point = bytesFromHex(c["public"].text());
-        uint8_t out[hydrogen::x25519Bytes];
+        uint8_t out[hydrogen::kX25519Bytes];
         EXPECT_TRUE(hydrogen::x25519(out, secret.data(), point.data())) << c["comment"].text();
         EXPECT_EQ(hexOf(out, sizeof out), c["out"].text()) << c["comment"].text();
         if (c["base_point"].boolean()) {
-            EXPECT_EQ(point, Bytes(hydrogen::x25519BasePoint, hydrogen::x25519BasePoint + hydrogen::x25519Bytes));
+            EXPECT_EQ(point, Bytes(hydrogen::kX25519BasePoint, hydrogen::kX25519BasePoint + hydrogen::kX25519Bytes));
         }
     }
     for (const Json& c : vectors()["x25519"]["fail"].items()) {
         const Bytes secret = bytesFromHex(c["secret"].text());
         const Bytes point = bytesFromHex(c["public"].text());
-        uint8_t out[hydrogen::x25519Bytes];
+        uint8_t out[hydrogen::kX25519Bytes];
         std::memset(out, 0xee, sizeof out);
         EXPECT_FALSE(hydrogen::x25519(out, secret.data(), point.data())) << c["comment"].text();
         EXPECT_EQ(Bytes(out, out + sizeof out), Bytes(sizeof out, 0)) << c["comment"].text();
@@ -81,7 +81,7 @@ TEST_F(HydrogenInternals, SenderSideOfTheExchange) {
     const Bytes dh = bytesFromHex(v["dh"].text());
     const Bytes ephemeralSecret = bytesFromHex(v["ephemeral_secret"].text());
     const Bytes recipientSecret = bytesFromHex(v["recipient_secret"].text());
-    uint8_t shared[hydrogen::x25519Bytes];
+    uint8_t shared[hydrogen::kX25519Bytes];
     ASSERT_TRUE(hydrogen::x25519(shared, ephemeralSecret.data(), recipientPublic.data()));
     EXPECT_EQ(Bytes(shared, shared + sizeof shared), dh);
     ASSERT_TRUE(hydrogen::x25519(shared, recipientSecret.data(), packet));

@@ -12,7 +12,7 @@ namespace veltrane::test {
 namespace {
 
 using logging::DataSealer;
-using logging::dataSaveFailedPayload;
+using logging::kDataSaveFailedPayload;
 using sealedlog::LogOpener;
 
 // The system's source, except that the draw after drawsUntilFailure more draws fails.
@@ -37,7 +37,7 @@ protected:
 TEST_F(SealingWithoutRandomness, AFailedExchangeIsTriedAgainByTheNextRecord) {
     failDraw(0);
     DataSealer sealer(recipientPublicKey(), logging::sealContext);
-    EXPECT_EQ(sealer.seal("first"), dataSaveFailedPayload);
+    EXPECT_EQ(sealer.seal("first"), kDataSaveFailedPayload);
     const std::string second = sealer.seal("second");
     const std::string third = sealer.seal("third");
     LogOpener opener(recipient(), logging::sealContext);
@@ -51,7 +51,7 @@ TEST_F(SealingWithoutRandomness, AMissingNonceFailsOnlyItsRecord) {
     failDraw(2);
     DataSealer sealer(recipientPublicKey(), logging::sealContext);
     const std::string first = sealer.seal("first");
-    EXPECT_EQ(sealer.seal("second"), dataSaveFailedPayload);
+    EXPECT_EQ(sealer.seal("second"), kDataSaveFailedPayload);
     const std::string third = sealer.seal("third");
     EXPECT_EQ(first.substr(0, 70), third.substr(0, 70));
     LogOpener opener(recipient(), logging::sealContext);

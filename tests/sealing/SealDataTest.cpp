@@ -16,7 +16,7 @@ namespace veltrane::test {
 namespace {
 
 using logging::DataSealer;
-using logging::dataSaveFailedPayload;
+using logging::kDataSaveFailedPayload;
 using sealedlog::LogOpener;
 
 // Every byte value, line breaks and NUL included.
@@ -105,7 +105,7 @@ TEST(SealingFailure, RecipientKeysOfSmallOrderFailEveryRecord) {
     for (const Json& c : vectors()["x25519"]["fail"].items()) keys.push_back(c["public"].text());
     for (const std::string& key : keys) {
         DataSealer sealer(key, logging::sealContext);
-        for (int record = 0; record < 3; ++record) EXPECT_EQ(sealer.seal("secret text"), dataSaveFailedPayload) << key;
+        for (int record = 0; record < 3; ++record) EXPECT_EQ(sealer.seal("secret text"), kDataSaveFailedPayload) << key;
     }
 }
 

@@ -55,12 +55,6 @@ TEST_F(ErrorMappingOfMissingNames, TellsAMissingNameFromAMissingFolder) {
     EXPECT_EQ(windowsErrorFromErrno(ENOENT), ERROR_FILE_NOT_FOUND);
 }
 
-TEST(ErrorMapping, SetsTheLastError) {
-    SetLastError(0);
-    setLastErrorFromErrno(EEXIST);
-    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-}
-
 TEST(ErrorMapping, ErrnoInTheWindowsRuntimeNumbering) {
     struct Case {
         int posix;

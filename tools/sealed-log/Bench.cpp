@@ -1,3 +1,4 @@
+// The sealing benchmark: records per second for small records, throughput for large ones.
 #include "tools/sealed-log/Bench.h"
 
 #include <chrono>

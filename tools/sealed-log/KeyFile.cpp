@@ -5,7 +5,7 @@
 namespace veltrane::sealedlog {
 namespace {
 
-constexpr std::size_t keyDigits = 2 * hydro_kx_PUBLICKEYBYTES;
+constexpr std::size_t kKeyDigits = 2 * hydro_kx_PUBLICKEYBYTES;
 
 std::string hexOf(const uint8_t* bytes, std::size_t size) {
     std::string hex(2 * size + 1, '\0');
@@ -31,14 +31,14 @@ std::optional<hydro_kx_keypair> parseSecretKeyFile(std::string_view text, std::s
     } else if (!text.empty() && text.back() == '\n') {
         text.remove_suffix(1);
     }
-    if (text.size() != 2 * keyDigits) {
-        error = "not a secret key file: it must hold one line of " + std::to_string(2 * keyDigits) +
+    if (text.size() != 2 * kKeyDigits) {
+        error = "not a secret key file: it must hold one line of " + std::to_string(2 * kKeyDigits) +
                 " hexadecimal digits";
         return std::nullopt;
     }
     hydro_kx_keypair keyPair;
-    if (!decode(text.substr(0, keyDigits), keyPair.sk, sizeof keyPair.sk) ||
-        !decode(text.substr(keyDigits), keyPair.pk, sizeof keyPair.pk)) {
+    if (!decode(text.substr(0, kKeyDigits), keyPair.sk, sizeof keyPair.sk) ||
+        !decode(text.substr(kKeyDigits), keyPair.pk, sizeof keyPair.pk)) {
         error = "not a secret key file: it holds characters that are not hexadecimal digits";
         return std::nullopt;
     }

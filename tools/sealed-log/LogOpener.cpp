@@ -1,3 +1,4 @@
+// Opening a log line: a payload replaced by the text it seals, or by the unreadable mark.
 #include "tools/sealed-log/LogOpener.h"
 
 #include <cstring>
@@ -7,17 +8,17 @@
 
 namespace veltrane::sealedlog {
 namespace {
-constexpr std::size_t packetDigits = 2 * hydro_kx_N_PACKET1BYTES;
+constexpr std::size_t kPacketDigits = 2 * hydro_kx_N_PACKET1BYTES;
 }  // namespace
 
 LogOpener::LogOpener(const hydro_kx_keypair& recipient, std::string_view context)
     : recipient_(recipient), context_(context) {}
 
 LogOpener::Line LogOpener::openLine(std::string_view line) {
-    const std::size_t start = line.rfind(logging::dataPayloadMarker);
+    const std::size_t start = line.rfind(logging::kDataPayloadMarker);
     if (start == std::string_view::npos) return {std::string(line), Status::noPayload};
 
-    std::string_view payload = line.substr(start + logging::dataPayloadMarker.size());
+    std::string_view payload = line.substr(start + logging::kDataPayloadMarker.size());
     std::string_view ending;
     if (!payload.empty() && payload.back() == '\r') {
         ending = payload.substr(payload.size() - 1);
@@ -26,21 +27,21 @@ LogOpener::Line LogOpener::openLine(std::string_view line) {
     std::string text;
     const Status status = openPayload(payload, text);
     Line result{std::string(line.substr(0, start)), status};
-    result.text += status == Status::opened ? text : std::string(unreadablePayload);
+    result.text += status == Status::opened ? text : std::string(kUnreadablePayload);
     result.text += ending;
     return result;
 }
 
 LogOpener::Status LogOpener::openPayload(std::string_view digits, std::string& text) {
-    if (digits.size() < packetDigits + 2 * hydro_secretbox_HEADERBYTES || digits.size() % 2 != 0) {
+    if (digits.size() < kPacketDigits + 2 * hydro_secretbox_HEADERBYTES || digits.size() % 2 != 0) {
         return Status::malformed;
     }
-    const std::size_t boxDigits = digits.size() - packetDigits;
+    const std::size_t boxDigits = digits.size() - kPacketDigits;
     std::uint8_t packet[hydro_kx_N_PACKET1BYTES];
     std::vector<std::uint8_t> box(boxDigits / 2);
-    if (hydro_hex2bin(packet, sizeof packet, digits.data(), packetDigits, nullptr, nullptr) !=
+    if (hydro_hex2bin(packet, sizeof packet, digits.data(), kPacketDigits, nullptr, nullptr) !=
             static_cast<int>(sizeof packet) ||
-        hydro_hex2bin(box.data(), box.size(), digits.data() + packetDigits, boxDigits, nullptr, nullptr) !=
+        hydro_hex2bin(box.data(), box.size(), digits.data() + kPacketDigits, boxDigits, nullptr, nullptr) !=
             static_cast<int>(box.size())) {
         return Status::malformed;
     }
@@ -54,7 +55,7 @@ LogOpener::Status LogOpener::openPayload(std::string_view digits, std::string& t
     }
 
     text.assign(box.size() - hydro_secretbox_HEADERBYTES, '\0');
-    if (hydro_secretbox_decrypt(text.data(), box.data(), box.size(), logging::dataMessageId, context_.data(),
+    if (hydro_secretbox_decrypt(text.data(), box.data(), box.size(), logging::kDataMessageId, context_.data(),
                                 session_.rx) != 0) {
         return Status::notAuthentic;
     }

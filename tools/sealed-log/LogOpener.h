@@ -2,7 +2,7 @@
 //
 // A data record's payload is the rest of its line, so in each line the last "[DATA]" starts
 // the payload and a final "\r" (a Windows line ending) is kept after it. A payload that is
-// malformed, or that does not open with the recipient's key, becomes unreadablePayload.
+// malformed, or that does not open with the recipient's key, becomes kUnreadablePayload.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace veltrane::sealedlog {
 
-inline constexpr std::string_view unreadablePayload = "[DATA UNREADABLE]";
+inline constexpr std::string_view kUnreadablePayload = "[DATA UNREADABLE]";
 
 class LogOpener {
 public:

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -40,12 +39,12 @@
 namespace veltrane::sealedlog {
 namespace {
 
-constexpr int exitUnreadable = 1;
-constexpr int exitError = 2;
-constexpr int standardInput = 0;
-constexpr int standardOutput = 1;
+constexpr int kExitUnreadable = 1;
+constexpr int kExitError = 2;
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
 
-constexpr char usage[] =
+constexpr char kUsage[] =
     "usage: sealed-log keygen --secret-key FILE\n"
     "       sealed-log open --secret-key FILE [LOG]\n"
     "       sealed-log seal [--public-key HEX]\n"
@@ -60,34 +59,10 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
 // The message for errno, read in the Windows runtime's numbering that the win32 calls use.
 std::string systemError() { return filesystem::make_portable_error(errno).message(); }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { win32::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // fileName is UTF-8, as the arguments are kept.
-File openToRead(const std::string& fileName) { return File(win32::_wfopen(to_utf16(fileName).c_str(), u"rb")); }
-
-// A descriptor from win32::_wopen, closed by its destructor unless close() was called.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) win32::_close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    int close() {
-        const int result = win32::_close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
+win32::Stream openToRead(const std::string& fileName) {
+    return win32::Stream(win32::_wfopen(to_utf16(fileName).c_str(), u"rb"));
+}
 
 struct Arguments {
     std::string command;
@@ -121,7 +96,7 @@ std::string readAll(std::FILE* in, const std::string& what) {
     char buffer[65536];
     std::size_t got;
     while ((got = win32::fread(buffer, 1, sizeof buffer, in)) > 0) content.append(buffer, got);
-    if (std::ferror(in)) throw Failure{"cannot read " + what + ": " + systemError()};
+    if (win32::ferror(in)) throw Failure{"cannot read " + what + ": " + systemError()};
     return content;
 }
 
@@ -143,20 +118,20 @@ void forEachLine(std::FILE* in, const std::string& what,
         }
         line.append(chunk);
     }
-    if (std::ferror(in)) throw Failure{"cannot read " + what + ": " + systemError()};
+    if (win32::ferror(in)) throw Failure{"cannot read " + what + ": " + systemError()};
     if (!line.empty()) onLine(line, false);
 }
 
 void writeOut(std::string_view bytes) { win32::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 void finishOutput() {
-    if (win32::fflush(stdout) != 0 || std::ferror(stdout)) throw Failure{"cannot write the output: " + systemError()};
+    if (win32::fflush(stdout) != 0 || win32::ferror(stdout)) throw Failure{"cannot write the output: " + systemError()};
 }
 
 hydro_kx_keypair readSecretKeyFile(const std::string& fileName) {
     const std::string what = "the secret key file " + quoted(fileName);
-    const File file = openToRead(fileName);
-    if (!file) throw Failure{"cannot read " + what + ": " + systemError()};
+    const win32::Stream file = openToRead(fileName);
+    if (!file.valid()) throw Failure{"cannot read " + what + ": " + systemError()};
     std::string error;
     const std::optional<hydro_kx_keypair> keyPair = parseSecretKeyFile(readAll(file.get(), what), error);
     if (!keyPair) throw Failure{quoted(fileName) + " is " + error};
@@ -166,9 +141,10 @@ hydro_kx_keypair readSecretKeyFile(const std::string& fileName) {
 // Creates fileName, which must not exist, readable and writable by its owner alone.
 void writeNewSecretFile(const std::string& fileName, const std::string& content) {
     const std::u16string name = to_utf16(fileName);
-    Descriptor file(win32::_wopen(name.c_str(), win32::_O_WRONLY | win32::_O_CREAT | win32::_O_EXCL | win32::_O_BINARY,
-                                  win32::_S_IREAD | win32::_S_IWRITE));
-    if (file.get() < 0) {
+    win32::Descriptor file(win32::_wopen(name.c_str(),
+                                         win32::_O_WRONLY | win32::_O_CREAT | win32::_O_EXCL | win32::_O_BINARY,
+                                         win32::_S_IREAD | win32::_S_IWRITE));
+    if (!file.valid()) {
         if (errno == EEXIST) throw Failure{quoted(fileName) + " already exists; it is left as it is"};
         throw Failure{"cannot create " + quoted(fileName) + ": " + systemError()};
     }
@@ -176,7 +152,7 @@ void writeNewSecretFile(const std::string& fileName, const std::string& content)
                          static_cast<int>(content.size());
     std::string error = written ? std::string() : systemError();
     // Closed before it is deleted: Windows keeps an open file.
-    if (file.close() != 0 && error.empty()) error = systemError();
+    if (win32::_close(file.release()) != 0 && error.empty()) error = systemError();
     if (!error.empty()) {
         win32::DeleteFileW(name.c_str());
         throw Failure{"cannot write the secret key to " + quoted(fileName) + ": " + error};
@@ -194,17 +170,17 @@ int keygen(const std::string& secretKeyFile) {
 
 int openLog(const std::string& secretKeyFile, const std::optional<std::string>& logFile) {
     LogOpener opener(readSecretKeyFile(secretKeyFile), logging::sealContext);
-    File log;
+    win32::Stream log;
     std::string what = "standard input";
     if (logFile) {
         what = "the log " + quoted(*logFile);
         log = openToRead(*logFile);
-        if (!log) throw Failure{"cannot read " + what + ": " + systemError()};
+        if (!log.valid()) throw Failure{"cannot read " + what + ": " + systemError()};
     }
 
     long lineNumber = 0;
     long unreadable = 0;
-    forEachLine(log ? log.get() : stdin, what, [&](std::string_view line, bool terminated) {
+    forEachLine(log.valid() ? log.get() : stdin, what, [&](std::string_view line, bool terminated) {
         ++lineNumber;
         const LogOpener::Line opened = opener.openLine(line);
         if (opened.status == LogOpener::Status::malformed || opened.status == LogOpener::Status::notAuthentic) {
@@ -218,7 +194,7 @@ int openLog(const std::string& secretKeyFile, const std::optional<std::string>& 
         if (terminated) writeOut("\n");
     });
     finishOutput();
-    return unreadable > 0 ? exitUnreadable : 0;
+    return unreadable > 0 ? kExitUnreadable : 0;
 }
 
 int seal(const std::optional<std::string>& publicKey) {
@@ -229,9 +205,9 @@ int seal(const std::optional<std::string>& publicKey) {
     const std::string payload = sealer.seal(text);
     writeOut(payload + "\n");
     finishOutput();
-    if (payload == logging::dataSaveFailedPayload) {
+    if (payload == logging::kDataSaveFailedPayload) {
         std::fprintf(stderr, "sealed-log: sealing failed: the key exchange with this public key failed\n");
-        return exitUnreadable;
+        return kExitUnreadable;
     }
     return 0;
 }
@@ -240,7 +216,7 @@ int run(int argc, char16_t** argv) {
     const Arguments arguments = parseArguments(argc, argv);
     const std::string& command = arguments.command;
     if (command == "--help" || command == "-h") {
-        writeOut(usage);
+        writeOut(kUsage);
         finishOutput();
         return 0;
     }
@@ -270,8 +246,8 @@ int run(int argc, char16_t** argv) {
 int wideMain(int argc, char16_t** argv) {
     using namespace veltrane::sealedlog;
     // Bytes pass through unchanged: no line-ending translation, no end-of-file character.
-    win32::_setmode(standardInput, win32::_O_BINARY);
-    win32::_setmode(standardOutput, win32::_O_BINARY);
+    win32::_setmode(kStandardInput, win32::_O_BINARY);
+    win32::_setmode(kStandardOutput, win32::_O_BINARY);
     try {
         return run(argc, argv);
     } catch (const Failure& failure) {
@@ -279,5 +255,5 @@ int wideMain(int argc, char16_t** argv) {
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "sealed-log: out of memory\n");
     }
-    return exitError;
+    return kExitError;
 }

@@ -25,26 +25,12 @@
 #include "win32/WideMain.h"
 #include "win32/environment.h"
 #include "win32/files.h"
-#include "win32/handles.h"
 #include "win32/process.h"
 #include "win32/runtime.h"
+#include "win32/scoped_handle.h"
 #include "win32/sync.h"
 
 namespace {
-
-// Closes the file the stand-in holds when it exits.
-class Held {
-public:
-    explicit Held(win32::HANDLE handle) : handle_(handle) {}
-    ~Held() {
-        if (handle_ != nullptr && handle_ != win32::INVALID_HANDLE_VALUE) win32::CloseHandle(handle_);
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    win32::HANDLE handle_;
-};
 
 // The variable's value; empty when it is not set.
 std::u16string environmentVariable(const char16_t* name) {
@@ -63,10 +49,8 @@ std::u16string environmentVariable(const char16_t* name) {
 void appendTo(const char16_t* variable, const std::string& text) {
     const std::u16string file = environmentVariable(variable);
     if (file.empty()) return;
-    std::FILE* out = win32::_wfopen(file.c_str(), u"ab");
-    if (out == nullptr) return;
-    win32::fwrite(text.data(), 1, text.size(), out);
-    win32::fclose(out);
+    const win32::Stream out(win32::_wfopen(file.c_str(), u"ab"));
+    if (out.valid()) win32::fwrite(text.data(), 1, text.size(), out.get());
 }
 
 void record(const std::vector<std::u16string>& arguments) {
@@ -105,9 +89,12 @@ int wideMain(int argc, char16_t** argv) {
 
     std::optional<veltrane::launcher::LauncherInstance> instance;
     if (lockFile.empty()) instance.emplace();
-    const Held held(lockFile.empty() ? nullptr
-                                     : win32::CreateFileW(lockFile.c_str(), win32::GENERIC_READ, 0, nullptr,
-                                                          win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr));
+    // The file the stand-in holds, closed when it exits.
+    win32::FileHandle held;
+    if (!lockFile.empty()) {
+        held.reset(win32::CreateFileW(lockFile.c_str(), win32::GENERIC_READ, 0, nullptr, win32::OPEN_EXISTING,
+                                      win32::FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
     record(arguments);
 
     if (next < arguments.size() && arguments[next] == u"--start-updater" && next + 3 < arguments.size()) {

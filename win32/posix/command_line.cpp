@@ -10,6 +10,7 @@
 
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/path_mapping.h"
 #include "win32/process.h"
 
@@ -98,10 +99,7 @@ bool thisProgramPath(std::u16string& path) {
     std::string buffer(256, '\0');
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) {
-            posix::setLastErrorFromErrno(errno);
-            return false;
-        }
+        if (length < 0) return posix::failWith(posix::windowsErrorFromErrno(errno), false);
         if (static_cast<std::size_t>(length) < buffer.size()) {
             buffer.resize(static_cast<std::size_t>(length));
             path = posix::toWindowsPath(buffer);
@@ -114,10 +112,7 @@ bool thisProgramPath(std::u16string& path) {
 }  // namespace
 
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs) {
-    if (numArgs == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+    if (numArgs == nullptr) return posix::failWith(ERROR_INVALID_PARAMETER, nullptr);
     std::vector<std::u16string> arguments;
     if (commandLine == nullptr || *commandLine == u'\0') {
         std::u16string program;
@@ -131,10 +126,7 @@ char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs) {
     std::size_t textUnits = 0;
     for (const std::u16string& argument : arguments) textUnits += argument.size() + 1;
     void* block = std::malloc(pointerCount * sizeof(char16_t*) + textUnits * sizeof(char16_t));
-    if (block == nullptr) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    if (block == nullptr) return posix::failWith(ERROR_NOT_ENOUGH_MEMORY, nullptr);
     auto** pointers = static_cast<char16_t**>(block);
     auto* text = reinterpret_cast<char16_t*>(pointers + pointerCount);
     for (std::size_t k = 0; k < arguments.size(); ++k) {

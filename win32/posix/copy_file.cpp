@@ -10,6 +10,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
 
@@ -17,11 +18,6 @@ namespace win32 {
 namespace {
 
 using posix::FileDescriptor;
-
-BOOL fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
 
 // The errno of sending every byte of input to output, 0 on success.
 int sendAll(int input, int output, off_t size) {
@@ -45,24 +41,25 @@ BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BO
     if (!target) return FALSE;
 
     const FileDescriptor input(::open(source->c_str(), O_RDONLY | O_CLOEXEC));
-    if (input.get() < 0) return fail(posix::windowsErrorFromErrno(errno, *source));
+    if (input.get() < 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *source));
     struct stat sourceStatus {};
-    if (::fstat(input.get(), &sourceStatus) != 0) return fail(posix::windowsErrorFromErrno(errno, *source));
-    if (S_ISDIR(sourceStatus.st_mode)) return fail(ERROR_ACCESS_DENIED);
+    if (::fstat(input.get(), &sourceStatus) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *source));
+    if (S_ISDIR(sourceStatus.st_mode)) return posix::failWith(ERROR_ACCESS_DENIED);
 
     struct stat targetStatus {};
     if (::stat(target->c_str(), &targetStatus) == 0) {
-        if (failIfExists) return fail(ERROR_FILE_EXISTS);
-        if (S_ISDIR(targetStatus.st_mode) || (targetStatus.st_mode & S_IWUSR) == 0) return fail(ERROR_ACCESS_DENIED);
+        if (failIfExists) return posix::failWith(ERROR_FILE_EXISTS);
+        if (S_ISDIR(targetStatus.st_mode) || (targetStatus.st_mode & S_IWUSR) == 0)
+            return posix::failWith(ERROR_ACCESS_DENIED);
         // Windows will not copy a file onto itself: the source is open.
         if (targetStatus.st_dev == sourceStatus.st_dev && targetStatus.st_ino == sourceStatus.st_ino)
-            return fail(ERROR_SHARING_VIOLATION);
+            return posix::failWith(ERROR_SHARING_VIOLATION);
     }
 
     const int create = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
     const FileDescriptor output(::open(target->c_str(), create, S_IRUSR | S_IWUSR));
     if (output.get() < 0)
-        return fail(errno == EEXIST ? ERROR_FILE_EXISTS : posix::windowsErrorFromErrno(errno, *target));
+        return posix::failWith(errno == EEXIST ? ERROR_FILE_EXISTS : posix::windowsErrorFromErrno(errno, *target));
     const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
     int error = sendAll(input.get(), output.get(), sourceStatus.st_size);
     if (error == 0 &&
@@ -70,7 +67,7 @@ BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BO
         error = errno;
     if (error != 0) {
         ::unlink(target->c_str());
-        return fail(posix::windowsErrorFromErrno(error, *target));
+        return posix::failWith(posix::windowsErrorFromErrno(error, *target));
     }
     return TRUE;
 }

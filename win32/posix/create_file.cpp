@@ -13,6 +13,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
 
@@ -40,43 +41,27 @@ int openFlagsFor(DWORD desiredAccess, DWORD creationDisposition, DWORD flags) {
 HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIBUTES*,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
     const int openFlags = openFlagsFor(desiredAccess, creationDisposition, flagsAndAttributes);
-    if (openFlags < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (openFlags < 0) return posix::failWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(fileName);
     if (!path) return INVALID_HANDLE_VALUE;
     auto file = std::make_unique<posix::FileDescriptor>(::open(path->c_str(), openFlags));
-    if (file->get() < 0) {
-        posix::setLastErrorFromErrno(errno, *path);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (file->get() < 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *path), INVALID_HANDLE_VALUE);
     struct stat status {};
     // Reading a folder takes FILE_FLAG_BACKUP_SEMANTICS on Windows, and a read-only file
     // refuses every writer, also one the POSIX rights would let in.
     if ((openFlags & O_PATH) == 0 && ::fstat(file->get(), &status) == 0 &&
         (S_ISDIR(status.st_mode) || ((openFlags & O_WRONLY) != 0 && (status.st_mode & S_IWUSR) == 0))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
+        return posix::failWith(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     }
     return posix::toHandle(file.release());
 }
 
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize) {
     const auto* descriptor = posix::fromHandle<posix::FileDescriptor>(file);
-    if (descriptor == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (fileSize == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (descriptor == nullptr) return posix::failWith(ERROR_INVALID_HANDLE);
+    if (fileSize == nullptr) return posix::failWith(ERROR_INVALID_PARAMETER);
     struct stat status {};
-    if (::fstat(descriptor->get(), &status) != 0) {
-        posix::setLastErrorFromErrno(errno);
-        return FALSE;
-    }
+    if (::fstat(descriptor->get(), &status) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno));
     // Folders and links have no data of their own on Windows.
     fileSize->QuadPart = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
     return TRUE;
@@ -84,20 +69,13 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize) {
 
 BOOL FlushFileBuffers(HANDLE file) {
     const auto* descriptor = posix::fromHandle<posix::FileDescriptor>(file);
-    if (descriptor == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (descriptor == nullptr) return posix::failWith(ERROR_INVALID_HANDLE);
     // Windows flushes only through a handle with write access.
     const int status = ::fcntl(descriptor->get(), F_GETFL);
     if (status < 0 || (status & O_PATH) != 0 || (status & O_ACCMODE) == O_RDONLY) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+        return posix::failWith(ERROR_ACCESS_DENIED);
     }
-    if (::fsync(descriptor->get()) != 0) {
-        posix::setLastErrorFromErrno(errno);
-        return FALSE;
-    }
+    if (::fsync(descriptor->get()) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno));
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/file_information.h"
 #include "win32/posix/path_mapping.h"
 
@@ -17,10 +18,7 @@ namespace win32 {
 BOOL CreateDirectoryW(const char16_t* pathName, SECURITY_ATTRIBUTES*) {
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(pathName);
     if (!path) return FALSE;
-    if (::mkdir(path->c_str(), 0777) != 0) {
-        posix::setLastErrorFromErrno(errno, *path);
-        return FALSE;
-    }
+    if (::mkdir(path->c_str(), 0777) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *path));
     return TRUE;
 }
 
@@ -28,19 +26,12 @@ BOOL RemoveDirectoryW(const char16_t* pathName) {
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(pathName);
     if (!path) return FALSE;
     const std::optional<posix::FileInformation> information = posix::queryFileInformation(AT_FDCWD, path->c_str());
-    if (!information) {
-        posix::setLastErrorFromErrno(errno, *path);
-        return FALSE;
-    }
-    if ((information->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        SetLastError(ERROR_DIRECTORY);
-        return FALSE;
-    }
+    if (!information) return posix::failWith(posix::windowsErrorFromErrno(errno, *path));
+    if ((information->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return posix::failWith(ERROR_DIRECTORY);
     const bool isLink = (information->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if ((isLink ? ::unlink(path->c_str()) : ::rmdir(path->c_str())) != 0) {
         // Some file systems answer a folder that is not empty with EEXIST.
-        SetLastError(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : posix::windowsErrorFromErrno(errno, *path));
-        return FALSE;
+        return posix::failWith(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : posix::windowsErrorFromErrno(errno, *path));
     }
     return TRUE;
 }

@@ -82,10 +82,6 @@ DWORD windowsErrorForFolder(int posixErrno, std::string_view posixPath) {
     return windowsErrorFromErrno(posixErrno, posixPath);
 }
 
-void setLastErrorFromErrno(int posixErrno, std::string_view posixPath) {
-    SetLastError(windowsErrorFromErrno(posixErrno, posixPath));
-}
-
 int runtimeErrnoFromErrno(int posixErrno) {
     if (posixErrno == 0) return 0;
     for (const RuntimeNumber& number : kRuntimeNumbers) {

@@ -15,9 +15,6 @@ DWORD windowsErrorFromErrno(int posixErrno, std::string_view posixPath = {});
 // than a folder stands at the path itself, Windows answers ERROR_DIRECTORY.
 DWORD windowsErrorForFolder(int posixErrno, std::string_view posixPath);
 
-// Sets the thread's last error from errno (and the path, as above).
-void setLastErrorFromErrno(int posixErrno, std::string_view posixPath = {});
-
 // The Windows runtime's errno number for a Linux errno value (0 stays 0); a value that the
 // runtime has no name for becomes its EOTHER (131).
 int runtimeErrnoFromErrno(int posixErrno);

@@ -8,6 +8,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/file_information.h"
 #include "win32/posix/path_mapping.h"
 
@@ -18,7 +19,7 @@ std::optional<posix::FileInformation> informationOrSetLastError(const char16_t* 
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(fileName);
     if (!path) return std::nullopt;
     std::optional<posix::FileInformation> information = posix::queryFileInformation(AT_FDCWD, path->c_str());
-    if (!information) posix::setLastErrorFromErrno(errno, *path);
+    if (!information) SetLastError(posix::windowsErrorFromErrno(errno, *path));
     return information;
 }
 
@@ -31,8 +32,7 @@ DWORD GetFileAttributesW(const char16_t* fileName) {
 
 BOOL GetFileAttributesExW(const char16_t* fileName, GET_FILEEX_INFO_LEVELS infoLevel, void* fileInformation) {
     if (infoLevel != GetFileExInfoStandard || fileInformation == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return posix::failWith(ERROR_INVALID_PARAMETER);
     }
     const std::optional<posix::FileInformation> information = informationOrSetLastError(fileName);
     if (!information) return FALSE;
@@ -50,19 +50,13 @@ BOOL SetFileAttributesW(const char16_t* fileName, DWORD fileAttributes) {
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(fileName);
     if (!path) return FALSE;
     struct stat status {};
-    if (::lstat(path->c_str(), &status) != 0) {
-        posix::setLastErrorFromErrno(errno, *path);
-        return FALSE;
-    }
+    if (::lstat(path->c_str(), &status) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *path));
     // A link reads as a reparse point whatever its target's bits, so it has none to set.
     if (S_ISLNK(status.st_mode)) return TRUE;
     const mode_t mode = (fileAttributes & FILE_ATTRIBUTE_READONLY) != 0
                             ? status.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
                             : status.st_mode | S_IWUSR;
-    if (::chmod(path->c_str(), mode & 07777) != 0) {
-        posix::setLastErrorFromErrno(errno, *path);
-        return FALSE;
-    }
+    if (::chmod(path->c_str(), mode & 07777) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *path));
     return TRUE;
 }
 

@@ -12,6 +12,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/file_information.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
@@ -30,8 +31,7 @@ public:
             errno = 0;
             const dirent* entry = ::readdir(folder_);
             if (entry == nullptr) {
-                SetLastError(errno == 0 ? ERROR_NO_MORE_FILES : posix::windowsErrorFromErrno(errno));
-                return false;
+                return posix::failWith(errno == 0 ? ERROR_NO_MORE_FILES : posix::windowsErrorFromErrno(errno), false);
             }
             const bool isDotEntry = std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0;
             if (isRoot_ && isDotEntry) continue;
@@ -81,22 +81,17 @@ std::optional<std::u16string> folderOfPattern(std::u16string_view pattern) {
 
 HANDLE FindFirstFileW(const char16_t* fileName, WIN32_FIND_DATAW* findData) {
     if (fileName == nullptr || findData == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
+        return posix::failWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
     const std::optional<std::u16string> folderText = folderOfPattern(fileName);
-    if (!folderText) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (!folderText) return posix::failWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     const std::optional<std::string> folder = posix::toPosixPathOrSetLastError(folderText->c_str());
     if (!folder) return INVALID_HANDLE_VALUE;
     DIR* opened = ::opendir(folder->c_str());
     if (opened == nullptr) {
         // The folder is on the way to the names searched for.
         const DWORD error = posix::windowsErrorForFolder(errno, *folder);
-        SetLastError(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
-        return INVALID_HANDLE_VALUE;
+        return posix::failWith(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error, INVALID_HANDLE_VALUE);
     }
     auto search = std::make_unique<FileSearch>(opened, *folder == "/");
     if (!search->next(*findData)) {
@@ -109,23 +104,14 @@ HANDLE FindFirstFileW(const char16_t* fileName, WIN32_FIND_DATAW* findData) {
 
 BOOL FindNextFileW(HANDLE findFile, WIN32_FIND_DATAW* findData) {
     auto* search = posix::fromHandle<FileSearch>(findFile);
-    if (search == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (findData == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (search == nullptr) return posix::failWith(ERROR_INVALID_HANDLE);
+    if (findData == nullptr) return posix::failWith(ERROR_INVALID_PARAMETER);
     return search->next(*findData) ? TRUE : FALSE;
 }
 
 BOOL FindClose(HANDLE findFile) {
     FileSearch* search = posix::fromHandle<FileSearch>(findFile);
-    if (search == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (search == nullptr) return posix::failWith(ERROR_INVALID_HANDLE);
     delete search;
     return TRUE;
 }

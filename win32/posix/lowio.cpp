@@ -12,21 +12,16 @@
 
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/path_mapping.h"
 
 namespace win32 {
 
 int _wopen(const char16_t* fileName, int flags, int mode) {
-    if (fileName == nullptr) {
-        errno = posix::runtimeErrnoFromErrno(EINVAL);
-        return -1;
-    }
+    if (fileName == nullptr) return posix::failWithErrno(posix::runtimeErrnoFromErrno(EINVAL), -1);
     DWORD error = ERROR_SUCCESS;
     const std::optional<std::string> path = posix::toPosixPath(fileName, error);
-    if (!path) {
-        errno = posix::runtimeErrnoOfPathError(error);
-        return -1;
-    }
+    if (!path) return posix::failWithErrno(posix::runtimeErrnoOfPathError(error), -1);
     int posixFlags = O_CLOEXEC | ((flags & _O_WRONLY) != 0 ? O_WRONLY : O_RDONLY);
     if ((flags & _O_CREAT) != 0) posixFlags |= O_CREAT;
     if ((flags & _O_EXCL) != 0) posixFlags |= O_EXCL;

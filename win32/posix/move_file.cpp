@@ -12,6 +12,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
 
@@ -108,11 +109,6 @@ DWORD copyAcrossFileSystems(const std::string& source, const struct stat& source
     return ERROR_SUCCESS;
 }
 
-BOOL fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
-
 }  // namespace
 
 BOOL MoveFileExW(const char16_t* existingFileName, const char16_t* newFileName, DWORD flags) {
@@ -122,27 +118,29 @@ BOOL MoveFileExW(const char16_t* existingFileName, const char16_t* newFileName, 
     if (!target) return FALSE;
 
     struct stat sourceStatus {};
-    if (::lstat(source->c_str(), &sourceStatus) != 0) return fail(posix::windowsErrorFromErrno(errno, *source));
+    if (::lstat(source->c_str(), &sourceStatus) != 0)
+        return posix::failWith(posix::windowsErrorFromErrno(errno, *source));
     // Windows leaves a name moved onto itself alone.
     if (*source == *target) return TRUE;
 
     const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
     struct stat targetStatus {};
     if (replace && ::lstat(target->c_str(), &targetStatus) == 0 && !mayReplace(sourceStatus, targetStatus))
-        return fail(ERROR_ACCESS_DENIED);
+        return posix::failWith(ERROR_ACCESS_DENIED);
 
     if (renameFile(*source, *target, replace) != 0) {
         if (errno != EXDEV || (flags & MOVEFILE_COPY_ALLOWED) == 0 || S_ISDIR(sourceStatus.st_mode))
-            return fail(posix::windowsErrorFromErrno(errno, *target));
+            return posix::failWith(posix::windowsErrorFromErrno(errno, *target));
         const DWORD error = copyAcrossFileSystems(*source, sourceStatus, *target, replace);
-        if (error != ERROR_SUCCESS) return fail(error);
+        if (error != ERROR_SUCCESS) return posix::failWith(error);
     }
 
     if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
         std::vector<std::string> synced = {*target, posix::posixFolderOf(*target)};
         if (posix::posixFolderOf(*source) != synced.back()) synced.push_back(posix::posixFolderOf(*source));
         for (const std::string& path : synced) {
-            if (const int error = syncError(path); error != 0) return fail(posix::windowsErrorFromErrno(error, path));
+            if (const int error = syncError(path); error != 0)
+                return posix::failWith(posix::windowsErrorFromErrno(error, path));
         }
     }
     return TRUE;

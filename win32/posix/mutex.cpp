@@ -15,6 +15,7 @@
 
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/kernel_object.h"
 
 namespace win32 {
@@ -42,10 +43,8 @@ std::string objectFolderPath() {
 // Opened, not looked up by name, so that the folder checked is the folder used. Another
 // user's folder, a shared one or a link in its place would let others take or fake names.
 std::unique_ptr<posix::FileDescriptor> openObjectFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        posix::setLastErrorFromErrno(errno, path);
-        return nullptr;
-    }
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return posix::failWith(posix::windowsErrorFromErrno(errno, path), nullptr);
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(errno == ELOOP || errno == ENOTDIR ? ERROR_ACCESS_DENIED
@@ -54,13 +53,9 @@ std::unique_ptr<posix::FileDescriptor> openObjectFolder(const std::string& path)
     }
     auto folder = std::make_unique<posix::FileDescriptor>(fd);
     struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        posix::setLastErrorFromErrno(errno, path);
-        return nullptr;
-    }
+    if (::fstat(fd, &status) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno, path), nullptr);
     if (status.st_uid != ::geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
+        return posix::failWith(ERROR_ACCESS_DENIED, nullptr);
     }
     return folder;
 }
@@ -85,34 +80,24 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL, const char* name) {
         SetLastError(ERROR_SUCCESS);
         return posix::toHandle(new Mutex(-1));
     }
-    if (std::strchr(name, '/') != nullptr) {
-        SetLastError(ERROR_INVALID_NAME);
-        return nullptr;
-    }
+    if (std::strchr(name, '/') != nullptr) return posix::failWith(ERROR_INVALID_NAME, nullptr);
     const std::string folderPath = objectFolderPath();
     const std::unique_ptr<posix::FileDescriptor> folder = openObjectFolder(folderPath);
     if (!folder) return nullptr;
 
     const std::string path = folderPath + "/" + name;
     const int fd = ::openat(folder->get(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        posix::setLastErrorFromErrno(errno, path);
-        return nullptr;
-    }
+    if (fd < 0) return posix::failWith(posix::windowsErrorFromErrno(errno, path), nullptr);
     auto mutex = std::make_unique<Mutex>(fd);
 
     const bool isNew = lockFirstByte(fd, F_OFD_SETLK, F_WRLCK) == 0;
-    if (!isNew && errno != EAGAIN && errno != EACCES) {
-        posix::setLastErrorFromErrno(errno, path);
-        return nullptr;
-    }
+    if (!isNew && errno != EAGAIN && errno != EACCES)
+        return posix::failWith(posix::windowsErrorFromErrno(errno, path), nullptr);
     // A new object downgrades atomically, so nobody sees the name free in between. An
     // existing one waits for its creator's downgrade, and for a traditional write lock of
     // another program to go.
-    if (lockFirstByte(fd, isNew ? F_OFD_SETLK : F_OFD_SETLKW, F_RDLCK) != 0) {
-        posix::setLastErrorFromErrno(errno, path);
-        return nullptr;
-    }
+    if (lockFirstByte(fd, isNew ? F_OFD_SETLK : F_OFD_SETLKW, F_RDLCK) != 0)
+        return posix::failWith(posix::windowsErrorFromErrno(errno, path), nullptr);
     SetLastError(isNew ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
     return posix::toHandle(mutex.release());
 }

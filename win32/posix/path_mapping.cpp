@@ -12,6 +12,7 @@
 #include "common/Utf.h"
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/system_text.h"
 
 namespace win32::posix {
@@ -202,10 +203,7 @@ std::optional<std::string> toPosixPath(std::u16string_view windowsPath, DWORD& e
 }
 
 std::optional<std::string> toPosixPathOrSetLastError(const char16_t* windowsPath) {
-    if (windowsPath == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return std::nullopt;
-    }
+    if (windowsPath == nullptr) return posix::failWith(ERROR_INVALID_PARAMETER, std::nullopt);
     DWORD error = ERROR_SUCCESS;
     std::optional<std::string> posix = toPosixPath(windowsPath, error);
     if (!posix) SetLastError(error);

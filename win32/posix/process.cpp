@@ -16,6 +16,7 @@
 #include "win32/errors.h"
 #include "win32/posix/command_line.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
 #include "win32/posix/spawn.h"
@@ -62,13 +63,9 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECU
                     SECURITY_ATTRIBUTES*, BOOL inheritHandles, DWORD creationFlags, void* environment,
                     const char16_t* currentDirectory, STARTUPINFOW*, PROCESS_INFORMATION* processInformation) {
     if ((applicationName == nullptr && commandLine == nullptr) || processInformation == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return posix::failWith(ERROR_INVALID_PARAMETER);
     }
-    if (environment != nullptr || currentDirectory != nullptr) {
-        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-        return FALSE;
-    }
+    if (environment != nullptr || currentDirectory != nullptr) return posix::failWith(ERROR_CALL_NOT_IMPLEMENTED);
     // Windows finds the program by the shell's rule for the program name; the program
     // itself sees its arguments by its runtime's rules.
     const std::u16string_view line = commandLine != nullptr ? commandLine : applicationName;
@@ -79,8 +76,7 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECU
     const std::optional<std::string> program = posix::toPosixPath(programName, unusablePath);
     if (!program) {
         // No program can be found there, as with a missing folder (see startError).
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
+        return posix::failWith(ERROR_FILE_NOT_FOUND);
     }
     const std::vector<std::u16string> tokens = posix::splitCommandLine(line, posix::CommandLineRules::Runtime);
     std::vector<std::string> arguments;
@@ -90,10 +86,7 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECU
     pid_t pid = 0;
     const int failure = posix::startProgram(*program, arguments, false, inheritHandles != FALSE, pid,
                                             separationFor(creationFlags));
-    if (failure != 0) {
-        SetLastError(startError(failure, *program));
-        return FALSE;
-    }
+    if (failure != 0) return posix::failWith(startError(failure, *program));
     processInformation->hProcess = posix::toHandle(new Process(pid));
     processInformation->hThread = posix::toHandle(new Thread);
     processInformation->dwProcessId = static_cast<DWORD>(pid);
@@ -102,9 +95,8 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine, SECU
 }
 
 HWND GetConsoleWindow() {
-    const int terminal = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0) return nullptr;
-    ::close(terminal);
+    const posix::FileDescriptor terminal(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (terminal.get() < 0) return nullptr;
     static int console;
     return &console;
 }

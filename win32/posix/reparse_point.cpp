@@ -13,6 +13,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
 
@@ -52,36 +53,31 @@ std::vector<unsigned char> symbolicLinkData(const std::string& target) {
     return data;
 }
 
-BOOL fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
-
 }  // namespace
 
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, void*, DWORD, void* outBuffer, DWORD outBufferSize,
                      DWORD* bytesReturned, void*) {
     if (bytesReturned != nullptr) *bytesReturned = 0;
     const auto* file = posix::fromHandle<posix::FileDescriptor>(device);
-    if (file == nullptr) return fail(ERROR_INVALID_HANDLE);
-    if (ioControlCode != FSCTL_GET_REPARSE_POINT) return fail(ERROR_INVALID_FUNCTION);
+    if (file == nullptr) return posix::failWith(ERROR_INVALID_HANDLE);
+    if (ioControlCode != FSCTL_GET_REPARSE_POINT) return posix::failWith(ERROR_INVALID_FUNCTION);
 
     struct stat status {};
-    if (::fstat(file->get(), &status) != 0) return fail(posix::windowsErrorFromErrno(errno));
-    if (!S_ISLNK(status.st_mode)) return fail(ERROR_NOT_A_REPARSE_POINT);
+    if (::fstat(file->get(), &status) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno));
+    if (!S_ISLNK(status.st_mode)) return posix::failWith(ERROR_NOT_A_REPARSE_POINT);
     std::string target(PATH_MAX, '\0');
     const ssize_t length = ::readlinkat(file->get(), "", target.data(), target.size());
-    if (length < 0) return fail(posix::windowsErrorFromErrno(errno));
+    if (length < 0) return posix::failWith(posix::windowsErrorFromErrno(errno));
     target.resize(static_cast<std::size_t>(length));
 
     const std::vector<unsigned char> data = symbolicLinkData(target);
-    if (data.empty()) return fail(ERROR_FILENAME_EXCED_RANGE);
-    if (outBuffer == nullptr || outBufferSize < kHeaderSize) return fail(ERROR_INSUFFICIENT_BUFFER);
+    if (data.empty()) return posix::failWith(ERROR_FILENAME_EXCED_RANGE);
+    if (outBuffer == nullptr || outBufferSize < kHeaderSize) return posix::failWith(ERROR_INSUFFICIENT_BUFFER);
     // Windows hands out what fits and says there is more.
     const std::size_t copied = std::min<std::size_t>(outBufferSize, data.size());
     std::memcpy(outBuffer, data.data(), copied);
     if (bytesReturned != nullptr) *bytesReturned = static_cast<DWORD>(copied);
-    return copied < data.size() ? fail(ERROR_MORE_DATA) : TRUE;
+    return copied < data.size() ? posix::failWith(ERROR_MORE_DATA) : TRUE;
 }
 
 }  // namespace win32

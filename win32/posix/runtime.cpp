@@ -12,6 +12,7 @@
 #include "common/Utf.h"
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/path_mapping.h"
 
 namespace win32 {
@@ -37,61 +38,47 @@ std::optional<std::string> stdioMode(std::u16string_view mode) {
     return result + 'e';
 }
 
-std::FILE* fail(int runtimeErrno) {
-    errno = runtimeErrno;
-    return nullptr;
-}
-
 }  // namespace
 
 std::FILE* _wfopen(const char16_t* fileName, const char16_t* mode) {
-    if (fileName == nullptr || mode == nullptr) return fail(kRuntimeInvalidArgument);
+    if (fileName == nullptr || mode == nullptr) return posix::failWithErrno(kRuntimeInvalidArgument, nullptr);
     const std::optional<std::string> posixMode = stdioMode(mode);
-    if (!posixMode) return fail(kRuntimeInvalidArgument);
+    if (!posixMode) return posix::failWithErrno(kRuntimeInvalidArgument, nullptr);
     DWORD error = ERROR_SUCCESS;
     const std::optional<std::string> path = posix::toPosixPath(fileName, error);
-    if (!path) return fail(posix::runtimeErrnoOfPathError(error));
+    if (!path) return posix::failWithErrno(posix::runtimeErrnoOfPathError(error), nullptr);
 
     // The read-only attribute stops writers on Windows whoever they are, root included here.
     struct stat status {};
     const bool writes = (*posixMode)[0] != 'r' || (*posixMode)[1] == '+';
     if (writes && ::stat(path->c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0)
-        return fail(kRuntimeAccessDenied);
+        return posix::failWithErrno(kRuntimeAccessDenied, nullptr);
 
     std::FILE* stream = std::fopen(path->c_str(), posixMode->c_str());
-    if (stream == nullptr) return fail(posix::runtimeErrnoOfOpen(errno));
+    if (stream == nullptr) return posix::failWithErrno(posix::runtimeErrnoOfOpen(errno), nullptr);
     if (::fstat(::fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
         std::fclose(stream);
-        return fail(kRuntimeAccessDenied);
+        return posix::failWithErrno(kRuntimeAccessDenied, nullptr);
     }
     return stream;
 }
 
 int fclose(std::FILE* stream) {
-    if (stream == nullptr) {
-        errno = kRuntimeInvalidArgument;
-        return EOF;
-    }
+    if (stream == nullptr) return posix::failWithErrno(kRuntimeInvalidArgument, EOF);
     const int result = std::fclose(stream);
     if (result != 0) errno = posix::runtimeErrnoFromErrno(errno);
     return result;
 }
 
 std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream) {
-    if (stream == nullptr) {
-        errno = kRuntimeInvalidArgument;
-        return 0;
-    }
+    if (stream == nullptr) return posix::failWithErrno(kRuntimeInvalidArgument, 0);
     const std::size_t written = std::fwrite(data, size, count, stream);
     if (size != 0 && written < count) errno = posix::runtimeErrnoFromErrno(errno);
     return written;
 }
 
 std::size_t fread(void* data, std::size_t size, std::size_t count, std::FILE* stream) {
-    if (stream == nullptr) {
-        errno = kRuntimeInvalidArgument;
-        return 0;
-    }
+    if (stream == nullptr) return posix::failWithErrno(kRuntimeInvalidArgument, 0);
     const std::size_t read = std::fread(data, size, count, stream);
     if (read < count && std::ferror(stream)) errno = posix::runtimeErrnoFromErrno(errno);
     return read;
@@ -102,6 +89,10 @@ int fflush(std::FILE* stream) {
     if (result != 0) errno = posix::runtimeErrnoFromErrno(errno);
     return result;
 }
+
+int feof(std::FILE* stream) { return std::feof(stream); }
+
+int ferror(std::FILE* stream) { return std::ferror(stream); }
 
 void writeStandardErrorW(std::u16string_view text) {
     const std::string bytes = veltrane::to_utf8(text);

@@ -7,6 +7,7 @@
 #include "common/Utf.h"
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/spawn.h"
 
 namespace win32 {
@@ -24,10 +25,7 @@ constexpr DWORD kStarted = 42;
 HINSTANCE ShellExecuteW(HWND, const char16_t* operation, const char16_t* file, const char16_t*, const char16_t*,
                         int) {
     if (operation != nullptr && std::u16string_view(operation) != u"open") return result(SE_ERR_NOASSOC);
-    if (file == nullptr) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return result(ERROR_FILE_NOT_FOUND);
-    }
+    if (file == nullptr) return posix::failWith(ERROR_FILE_NOT_FOUND, result(ERROR_FILE_NOT_FOUND));
     pid_t pid = 0;
     const int failure = posix::startProgram("xdg-open", {"xdg-open", veltrane::to_utf8(file)}, true, false, pid);
     if (failure != 0) {

@@ -4,6 +4,7 @@
 
 #include "win32/errors.h"
 #include "win32/files.h"
+#include "win32/posix/failure.h"
 #include "win32/posix/path_mapping.h"
 #include "win32/posix/text_buffer.h"
 
@@ -14,10 +15,7 @@ DWORD GetTempPathW(DWORD bufferLength, char16_t* buffer) {
     const std::string folder = variable != nullptr && *variable != '\0' ? variable : "/tmp";
     DWORD error = ERROR_SUCCESS;
     std::optional<std::u16string> full = posix::fullWindowsPath(posix::toWindowsPath(folder), error);
-    if (!full) {
-        SetLastError(error);
-        return 0;
-    }
+    if (!full) return posix::failWith(error, 0);
     if (full->back() != u'\\') *full += u'\\';
     return posix::copyToBuffer(*full, bufferLength, buffer);
 }

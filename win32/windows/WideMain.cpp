@@ -2,8 +2,9 @@
 #include "win32/WideMain.h"
 
 #include "win32/windows/system_library.h"
+#include "win32/windows/windows_sdk.h"
 
 int wmain(int argc, wchar_t** argv) {
     win32::restrictLibrarySearch();
-    return wideMain(argc, reinterpret_cast<char16_t**>(argv));
+    return wideMain(argc, win32::as_writable_u16cstr_array(argv));
 }

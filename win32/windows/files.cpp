@@ -106,7 +106,7 @@ BOOL SetCurrentDirectoryW(const char16_t* pathName) { return ::SetCurrentDirecto
 DWORD GetFullPathNameW(const char16_t* fileName, DWORD bufferLength, char16_t* buffer, char16_t** filePart) {
     wchar_t* part = nullptr;
     const DWORD length = ::GetFullPathNameW(as_wcstr(fileName), bufferLength, as_writable_wcstr(buffer), &part);
-    if (filePart != nullptr && length != 0 && length < bufferLength) *filePart = reinterpret_cast<char16_t*>(part);
+    if (filePart != nullptr && length != 0 && length < bufferLength) *filePart = as_writable_u16cstr(part);
     return length;
 }
 

@@ -63,7 +63,7 @@ char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs) {
     static const SystemFunction<decltype(::CommandLineToArgvW)> split(L"shell32.dll", "CommandLineToArgvW");
     const auto function = split.get();
     if (function == nullptr) return nullptr;
-    return reinterpret_cast<char16_t**>(function(as_wcstr(commandLine), numArgs));
+    return as_writable_u16cstr_array(function(as_wcstr(commandLine), numArgs));
 }
 
 void* LocalFree(void* memory) { return ::LocalFree(memory); }

@@ -22,6 +22,10 @@ std::size_t fread(void* data, std::size_t size, std::size_t count, std::FILE* st
 
 int fflush(std::FILE* stream) { return std::fflush(stream); }
 
+int feof(std::FILE* stream) { return std::feof(stream); }
+
+int ferror(std::FILE* stream) { return std::ferror(stream); }
+
 void writeStandardErrorW(std::u16string_view text) {
     const std::u16string terminated(text);
     std::fputws(as_wcstr(terminated.c_str()), stderr);

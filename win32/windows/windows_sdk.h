@@ -16,6 +16,8 @@ namespace win32 {
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 inline const wchar_t* as_wcstr(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
 inline wchar_t* as_writable_wcstr(char16_t* s) { return reinterpret_cast<wchar_t*>(s); }
-inline const char16_t* as_u16cstr(const wchar_t* s) { return reinterpret_cast<const char16_t*>(s); }
+inline char16_t* as_writable_u16cstr(wchar_t* s) { return reinterpret_cast<char16_t*>(s); }
+// An array of strings, as wmain and CommandLineToArgvW hand them over.
+inline char16_t** as_writable_u16cstr_array(wchar_t** strings) { return reinterpret_cast<char16_t**>(strings); }
 
 }  // namespace win32
