@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/ScopedEnvironmentVariable.h"
+#include "tests/support/posix/ScopedEnvironmentVariable.h"
 
 namespace win32::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/process/ChildExit.h"
+#include "tests/win32/ChildExit.h"
 
 #include "win32/windows/windows_sdk.h"
 
