@@ -30,6 +30,7 @@ class ReadOnlyLauncher(UpdaterTestCase):
 
         newer = self.new_bytes + b"\0newer\0"
         self.new.write_bytes(newer)
+        self.new.chmod(0o755)
         run = self.update()
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assert_log(self.success_log())
