@@ -1,5 +1,18 @@
-# Warnings are errors on every build; sanitizers on request.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+# Our targets link these two: the include root, from which every header of ours is named
+# ("win32/api.h", "tests/support/TempFolder.h"), and our warnings, errors on every build.
+# Linked PRIVATE, the warnings reach only the target's own sources, not GoogleTest's.
+add_library(veltrane_include_root INTERFACE)
+target_include_directories(veltrane_include_root INTERFACE ${CMAKE_SOURCE_DIR})
+add_library(veltrane_warnings INTERFACE)
+target_compile_options(veltrane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+
+# The platform folder of the Win32 surface (win32/windows or win32/posix) and of the tests
+# of one platform only (windows/ or posix/ beside the shared ones).
+if(WIN32)
+  set(VELTRANE_PLATFORM windows)
+else()
+  set(VELTRANE_PLATFORM posix)
+endif()
 
 # No path of the build machine in what we build: __FILE__ and the debug information name
 # sources relative to the checkout and the build folder, so that two checkouts of one

@@ -25,7 +25,7 @@ if(WIN32)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   # The win32 thread model has no std::mutex for GoogleTest's Notification: ours instead.
   target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
-  target_compile_options(gtest PUBLIC -include ${CMAKE_SOURCE_DIR}/tests/support/GTestNotification.h)
+  target_compile_options(gtest PUBLIC -include ${CMAKE_SOURCE_DIR}/tests/support/windows/GTestNotification.h)
 else()
   find_package(GTest REQUIRED)
 endif()

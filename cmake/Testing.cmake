@@ -1,13 +1,30 @@
-# veltrane_add_tests(<name> SOURCES ... LIBRARIES ...): one GoogleTest program.
+# veltrane_add_tests(<name> SOURCES ... [POSIX_SOURCES posix/...] [WINDOWS_SOURCES windows/...]
+#                    LIBRARIES ...): one GoogleTest program.
+# A test of one platform only is in a folder posix/ or windows/ beside the shared ones and
+# named under POSIX_SOURCES or WINDOWS_SOURCES; a build takes its own platform's.
 # Natively every test case is its own CTest test; under Wine the program runs whole, since
 # each Wine start costs about a second.
 include(GoogleTest)
 
 function(veltrane_add_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  cmake_parse_arguments(ARG "" "" "SOURCES;POSIX_SOURCES;WINDOWS_SOURCES;LIBRARIES" ${ARGN})
+  foreach(platform posix windows)
+    string(TOUPPER ${platform} kind)
+    foreach(source IN LISTS ARG_${kind}_SOURCES)
+      if(NOT source MATCHES "(^|/)${platform}/[^/]+$")
+        message(FATAL_ERROR "${name}: ${source} is for ${platform} only, so it belongs in a folder ${platform}/")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "(^|/)(posix|windows)/")
+      message(FATAL_ERROR "${name}: ${source} is for one platform: name it under POSIX_SOURCES or WINDOWS_SOURCES")
+    endif()
+  endforeach()
+  string(TOUPPER ${VELTRANE_PLATFORM} kind)
+  add_executable(${name} ${ARG_SOURCES} ${ARG_${kind}_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} veltrane_include_root veltrane_warnings
+                                        GTest::gtest GTest::gmock GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
   else()

@@ -1,3 +1,4 @@
+// The build record: the stamped fields, the addresses in both path forms, the fixed names.
 #include "common/BuildInfo.h"
 
 #include <regex>

@@ -1,3 +1,4 @@
+// Quoting arguments and building the launcher's command line, checked by splitting it again.
 #include <random>
 #include <string>
 #include <vector>

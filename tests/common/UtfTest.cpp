@@ -1,3 +1,4 @@
+// UTF-8 and UTF-16 conversions: round trips, unpaired surrogates, ill-formed input, random units.
 #include "common/Utf.h"
 
 #include <memory>

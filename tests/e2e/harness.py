@@ -235,6 +235,15 @@ class UpdaterTestCase(unittest.TestCase):
             ("Info", "Update succeeded!"),
         ]
 
+    @staticmethod
+    def retry_lines(code, attempts=30):
+        """The lines of a file operation that fails on every one of its attempts: code is the
+        Windows error, or a pattern of it where the run does not fix one."""
+        if isinstance(code, int):
+            return [("Error", f"{code}, going for attempt {attempt}...") for attempt in range(2, attempts + 1)]
+        return [("Error", re.compile(f"^{code}, going for attempt {attempt}\\.\\.\\.$"))
+                for attempt in range(2, attempts + 1)]
+
     def message_boxes(self, run):
         """(caption, text, style) of every message box the run showed."""
         if WINE:

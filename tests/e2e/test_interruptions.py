@@ -16,7 +16,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import STAND_IN, UPDATER, UpdaterTestCase
+from harness import STAND_IN, UPDATER, WINE, UpdaterTestCase
 
 LAUNCHER_SIZE = 4 << 20
 TRIALS = 100
@@ -31,6 +31,7 @@ def other_file_system(near):
     return Path(tempfile.mkdtemp(prefix="e2e-", dir=other))
 
 
+@unittest.skipIf(WINE, "kills at random instants and racing updaters need our POSIX layer")
 class Interruptions(UpdaterTestCase):
     def setUp(self):
         super().setUp()

@@ -107,8 +107,6 @@ class Simulations(UpdaterTestCase):
         """What the transaction logs for a simulated outcome, with the retry lines' code."""
         b, c, n = self.win(self.backup), self.win(self.current), self.win(self.new)
         code = r"-?\d+"
-        retries = lambda count: [("Error", re.compile(f"^{code}, going for attempt {i}\\.\\.\\.$"))
-                                 for i in range(2, count + 1)]
         backed_up = [("Info", f"Previous version has been backed up as {b}."),
                      ("Info", "Installing new version of the launcher...")]
         installed = [("Info", f"Moved {n} to {c} successfully."), ("Info", f"Removing backup file {b}")]
@@ -118,15 +116,15 @@ class Simulations(UpdaterTestCase):
         if result == "COMPLETE_SUCCESS":
             return lines + backed_up + installed + [("Info", f"Removed backup {b} successfully.")]
         if result == "LEFTOVER_BACKUP":
-            return lines + backed_up + installed + retries(30) + [("Warning", re.compile(
+            return lines + backed_up + installed + self.retry_lines(code) + [("Warning", re.compile(
                 "^" + re.escape(f"Couldn't remove previous version backup: {b} with error code ") + code
                 + re.escape(". This is probably OK, but we are not happy about it...") + "$"))]
         if result == "BACKUP_FAILED":
-            return lines + retries(30) + [("Error", f"Could not back up file: {c} by moving to {b}.")]
+            return lines + self.retry_lines(code) + [("Error", f"Could not back up file: {c} by moving to {b}.")]
         if result == "ROLLED_BACK":
-            return lines + backed_up + retries(30) + install_failed + [
+            return lines + backed_up + self.retry_lines(code) + install_failed + [
                 ("Info", f"Restored {b} to {c} successfully.")]
-        return lines + backed_up + retries(30) + install_failed + retries(120) + [
+        return lines + backed_up + self.retry_lines(code) + install_failed + self.retry_lines(code, 120) + [
             ("Error", f"Could not restore file by moving: {b} to {c}!!! This is a fatal error.")]
 
     def simulated_log(self, result, outcome, after):
@@ -201,15 +199,17 @@ class BackupFailure(UpdaterTestCase):
         (self.backup / "keep").write_text("x")
         run = self.update("--a")
         self.assertEqual(run.returncode, 0, run.stderr)
-        log = self.log()
-        self.assertEqual(log[-2], ("Error", f"Could not back up file: {self.win(self.current)} by moving to "
-                                            f"{self.win(self.backup)}."))
-        self.assertEqual(log[-1], ("Error", "Update failed!"))
-        retry_lines = [t for l, t in log if t.endswith("...") and ", going for attempt " in t]
-        self.assertEqual(len(retry_lines), 29)
-        code = retry_lines[0].split(",")[0]
+        b, c = self.win(self.backup), self.win(self.current)
+        self.assert_log([
+            self.start_line(),
+            ("Info", "Launcher is definitely closed."),
+            ("Info", "Backing up previous version of the launcher..."),
+            *self.retry_lines(5),
+            ("Error", f"Could not back up file: {c} by moving to {b}."),
+            ("Error", "Update failed!"),
+        ])
         [(_, text, _)] = self.message_boxes(run)
-        self.assertEqual(text.split("\n")[1], f"Error code: {code}")
+        self.assertEqual(text.split("\n")[1], "Error code: 5")
         self.assertEqual(self.current.read_bytes(), self.old_bytes)
         self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
 
@@ -219,12 +219,19 @@ class Rollback(UpdaterTestCase):
         self.new.unlink()
         run = self.update()
         self.assertEqual(run.returncode, 0, run.stderr)
-        log = self.log()
-        self.assertEqual(log[-3:], [("Info", "Restoring the old version of the launcher..."),
-                                    ("Info", f"Restored {self.win(self.backup)} to {self.win(self.current)} successfully."),
-                                    ("Error", "Update failed!")])
-        self.assertEqual([t for l, t in log if ", going for attempt " in t],
-                         [f"2, going for attempt {i}..." for i in range(2, 31)])
+        b, c, n = self.win(self.backup), self.win(self.current), self.win(self.new)
+        self.assert_log([
+            self.start_line(),
+            ("Info", "Launcher is definitely closed."),
+            ("Info", "Backing up previous version of the launcher..."),
+            ("Info", f"Previous version has been backed up as {b}."),
+            ("Info", "Installing new version of the launcher..."),
+            *self.retry_lines(2),
+            ("Error", f"Failed to install update: {n}. Going to attempt a rollback."),
+            ("Info", "Restoring the old version of the launcher..."),
+            ("Info", f"Restored {b} to {c} successfully."),
+            ("Error", "Update failed!"),
+        ])
         self.assert_files(current=self.old_bytes, backup=None, new=None)
         self.assertEqual(self.message_boxes(run), [(CAPTION, "The updater encountered a problem and rolled back to "
                                                     "the previous version.\nError code: 0\n"

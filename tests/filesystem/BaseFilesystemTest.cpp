@@ -1,3 +1,4 @@
+// The filesystem interface's defaults: every operation not supported, with its neutral result.
 #include "filesystem/base_filesystem.h"
 
 #include <gtest/gtest.h>

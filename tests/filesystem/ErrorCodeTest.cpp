@@ -1,3 +1,4 @@
+// Our two error categories: not-found equivalences and the runtime's errno numbering.
 #include "filesystem/error_code.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The game's data folder in the application-data folder, on both builds.
 #include "filesystem/known_folders.h"
 
 #include <gtest/gtest.h>

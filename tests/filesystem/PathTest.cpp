@@ -1,3 +1,4 @@
+// Paths parsed from Windows and generic text, rendered, normalized, split and joined.
 #include "filesystem/path.h"
 
 #include <utf8.h>

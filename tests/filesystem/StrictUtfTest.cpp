@@ -1,3 +1,4 @@
+// The strict conversions of names, which refuse unpaired surrogates and ill-formed UTF-8.
 #include "filesystem/strict_utf.h"
 
 #include <utf8.h>

@@ -1,3 +1,4 @@
+// The small JSON reader of the test vectors.
 #include "tests/hydrogen/Json.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The log file with real files: kept lines first, truncating or appending, folders made on the way.
 #include "logging/LogFile.h"
 
 #include <gtest/gtest.h>

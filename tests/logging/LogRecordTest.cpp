@@ -1,3 +1,4 @@
+// Log records: the line's prefix, level names, line numbers, file names, records that emit nothing.
 #include "logging/LogRecord.h"
 
 #include <regex>

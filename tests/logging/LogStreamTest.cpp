@@ -1,3 +1,4 @@
+// The record's stream: formatting as a standard string stream, state bits that stop insertion.
 #include "logging/LogStream.h"
 
 #include <climits>

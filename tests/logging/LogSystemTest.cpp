@@ -1,3 +1,4 @@
+// The log system hands kept lines to a new sink first and nothing once tear-down began.
 #include "logging/LogSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The log's UTC time stamps against fixed points and the date library's format.
 #include "logging/UtcTimestamp.h"
 
 #include <random>

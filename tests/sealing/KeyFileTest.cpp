@@ -1,3 +1,4 @@
+// The sealed-log tool's key files: written and read back, the forms accepted and rejected.
 #include "tools/sealed-log/KeyFile.h"
 
 #include <gtest/gtest.h>

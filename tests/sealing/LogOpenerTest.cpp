@@ -1,3 +1,4 @@
+// Opening sealed logs: payloads replaced by their text, malformed ones marked, other lines kept.
 #include "tools/sealed-log/LogOpener.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// How GoogleTest shows a path: its root and its generic text.
 #include "tests/support/PathPrinter.h"
 
 namespace veltrane::filesystem {

@@ -56,36 +56,44 @@ std::string missing_drive() {
     return "Q:";
 }
 
-void TempFolder::SetUp() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+stdfs::path make_unique_folder(const std::string& prefix) {
     std::random_device random;
     const stdfs::path base = stdfs::temp_directory_path();
-    for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         std::ostringstream name;
-        name << "veltrane-" << test->test_suite_name() << "-" << test->name() << "-" << std::hex << random();
+        name << prefix << "-" << std::hex << random();
         std::string folder = name.str();
         for (char& c : folder)
             if (c == '/') c = '_';
         std::error_code ec;
-        if (stdfs::create_directory(base / folder, ec)) root_ = base / folder;
+        if (stdfs::create_directory(base / folder, ec)) return base / folder;
     }
-    ASSERT_FALSE(root_.empty()) << "no unique folder in " << base;
+    ADD_FAILURE() << "no unique folder in " << base;
+    return {};
 }
 
-void TempFolder::TearDown() {
-    if (root_.empty()) return;
+void remove_folder(const stdfs::path& folder) {
+    if (folder.empty()) return;
     // Read-only entries would stop the removal on Windows.
     std::error_code ignored;
-    stdfs::permissions(root_, stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
-    for (auto it = stdfs::recursive_directory_iterator(root_, ignored); it != stdfs::recursive_directory_iterator();
+    stdfs::permissions(folder, stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
+    for (auto it = stdfs::recursive_directory_iterator(folder, ignored); it != stdfs::recursive_directory_iterator();
          it.increment(ignored)) {
         if (!it->is_symlink(ignored))
             stdfs::permissions(it->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
     }
     std::error_code ec;
-    stdfs::remove_all(root_, ec);
-    EXPECT_FALSE(ec) << "could not remove " << root_ << ": " << ec.message();
+    stdfs::remove_all(folder, ec);
+    EXPECT_FALSE(ec) << "could not remove " << folder << ": " << ec.message();
 }
+
+void TempFolder::SetUp() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = make_unique_folder(std::string("veltrane-") + test->test_suite_name() + "-" + test->name());
+    ASSERT_FALSE(root_.empty());
+}
+
+void TempFolder::TearDown() { remove_folder(root_); }
 
 stdfs::path TempFolder::std_path(std::string_view name) const {
     return name.empty() ? root_ : root_ / stdfs::u8path(name);

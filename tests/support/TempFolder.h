@@ -56,6 +56,12 @@ private:
     stdfs::path saved_;
 };
 
+// A unique, empty folder in the system's temporary folder, its name beginning with `prefix`,
+// removed with everything in it, read-only entries included, by remove_folder. A failure to
+// make or remove one is a test failure.
+stdfs::path make_unique_folder(const std::string& prefix);
+void remove_folder(const stdfs::path& folder);
+
 class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -1,3 +1,4 @@
+// The launcher instance guard: claiming a free name, waiting out its holder, unlocking.
 #include "NativeUpdater/windows/InstanceLock.h"
 
 #include <string>

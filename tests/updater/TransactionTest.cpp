@@ -1,3 +1,4 @@
+// The replacement transaction over scripted file operations: its log lines, calls and codes.
 #include <deque>
 #include <map>
 #include <string>

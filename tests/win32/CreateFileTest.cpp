@@ -1,3 +1,4 @@
+// CreateFileW's query and read handles on real files and folders, and its failures.
 #include <filesystem>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The current directory: its buffer protocol, relative names resolved against it, failures.
 #include <gtest/gtest.h>
 
 #include "tests/support/TempFolder.h"

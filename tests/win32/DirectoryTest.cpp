@@ -1,3 +1,4 @@
+// CreateDirectoryW, RemoveDirectoryW and DeleteFileW on real folders and files, and failures.
 #include <gtest/gtest.h>
 
 #include "tests/support/TempFolder.h"

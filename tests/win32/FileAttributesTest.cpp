@@ -1,3 +1,4 @@
+// GetFileAttributesW and GetFileAttributesExW: kinds, read-only, sizes, last write times.
 #include <chrono>
 #include <filesystem>
 

@@ -1,3 +1,4 @@
+// Listing a folder with FindFirstFileW and FindNextFileW, and the errors of what is no folder.
 #include <map>
 
 #include <gtest/gtest.h>

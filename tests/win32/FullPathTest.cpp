@@ -1,3 +1,4 @@
+// GetFullPathNameW: lexical, completed from the current directory, its buffer protocol.
 #include <gtest/gtest.h>
 
 #include "tests/support/TempFolder.h"

@@ -1,3 +1,4 @@
+// MoveFileExW on real files and folders: replacing or keeping a target, non-ASCII names, failures.
 #include <gtest/gtest.h>
 
 #include "tests/support/TempFolder.h"

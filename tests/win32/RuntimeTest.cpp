@@ -1,3 +1,4 @@
+// The C runtime's file calls through the Win32 layer, and the errno their failures leave.
 #include <cerrno>
 
 #include <gtest/gtest.h>

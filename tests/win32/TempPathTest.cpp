@@ -1,3 +1,4 @@
+// GetTempPathW names a folder, ending in a backslash, on both builds.
 #include <gtest/gtest.h>
 
 #include "win32/files.h"

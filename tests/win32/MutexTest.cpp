@@ -15,7 +15,7 @@ namespace {
 // Under Wine every process of the prefix shares the names.
 std::string uniqueName() {
     std::random_device random;
-    return "process-tests-" + std::to_string(random()) + "-" + std::to_string(random());
+    return "win32-tests-" + std::to_string(random()) + "-" + std::to_string(random());
 }
 
 // Set before each call, so that a call that leaves the last error alone shows.

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/ScopedEnvironmentVariable.h"
+#include "tests/support/posix/ScopedEnvironmentVariable.h"
 #include "win32/files.h"
 
 namespace win32 {

@@ -1,4 +1,5 @@
-#include "tests/process/ChildExit.h"
+// Waiting for a started program on Windows: its process handle, signalled when it ends.
+#include "tests/win32/ChildExit.h"
 
 #include "win32/windows/windows_sdk.h"
 

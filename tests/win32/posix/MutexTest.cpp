@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/posix/ScopedEnvironmentVariable.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
 #include "win32/sync.h"
@@ -147,7 +147,7 @@ TEST_F(MutexPosixTest, ObjectIsAFileInAPrivateFolderOfTheRuntimeFolder) {
 }
 
 TEST_F(MutexPosixTest, WithoutAUsableRuntimeFolderObjectsAreInTmp) {
-    const std::string name = "process-tests-" + std::to_string(::getpid());
+    const std::string name = "win32-tests-" + std::to_string(::getpid());
     const std::filesystem::path expected =
         std::filesystem::path("/tmp/veltrane-objects-" + std::to_string(::geteuid())) / name;
     write_file(std_path(u"file"), "");

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "common/Utf.h"
-#include "tests/process/ChildExit.h"
-#include "tests/process/CurrentFolderTest.h"
+#include "tests/win32/ChildExit.h"
+#include "tests/win32/CurrentFolderTest.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
 #include "win32/process.h"

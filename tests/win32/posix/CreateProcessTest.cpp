@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "common/Utf.h"
-#include "tests/process/ChildExit.h"
-#include "tests/support/ScopedEnvironmentVariable.h"
-#include "tests/process/CurrentFolderTest.h"
+#include "tests/support/posix/ScopedEnvironmentVariable.h"
+#include "tests/win32/ChildExit.h"
+#include "tests/win32/CurrentFolderTest.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
 #include "win32/process.h"
@@ -87,10 +87,10 @@ TEST_F(CreateProcessPosixTest, DescriptorsAreInheritedOnlyWhenAsked) {
 }
 
 TEST_F(CreateProcessPosixTest, MutexHandlesAreNeverInherited) {
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, "process-tests-inherited");
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "win32-tests-inherited");
     ASSERT_NE(mutex, nullptr);
     const std::string targets = scriptOutput("ls -l /proc/$$/fd/ > out\n", u"", TRUE);
-    EXPECT_EQ(targets.find("process-tests-inherited"), std::string::npos) << targets;
+    EXPECT_EQ(targets.find("win32-tests-inherited"), std::string::npos) << targets;
     EXPECT_TRUE(CloseHandle(mutex));
 }
 

@@ -5,8 +5,8 @@
 
 #include "filesystem/known_folders.h"
 #include "filesystem/windows/windows_filesystem.h"
-#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/posix/ScopedEnvironmentVariable.h"
 
 namespace veltrane::filesystem {
 namespace {

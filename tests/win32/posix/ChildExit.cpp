@@ -1,5 +1,5 @@
 // dwProcessId is the child's pid; reaping it here leaves its process handle nothing to do.
-#include "tests/process/ChildExit.h"
+#include "tests/win32/ChildExit.h"
 
 #include <sys/wait.h>
 

@@ -1,3 +1,4 @@
+// Our POSIX layer's mapping of errno to the Windows error and to the runtime's errno.
 #include "win32/posix/error_mapping.h"
 
 #include <cerrno>

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/posix/ScopedEnvironmentVariable.h"
 #include "win32/errors.h"
 #include "win32/shell.h"
 

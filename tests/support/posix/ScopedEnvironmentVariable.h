@@ -1,4 +1,4 @@
-// POSIX tests only. An environment variable set (or, with a null value, removed) for as long as the object
+// An environment variable set (or, with a null value, removed) for as long as the object
 // lives, and then restored.
 #pragma once
 

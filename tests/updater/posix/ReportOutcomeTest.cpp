@@ -17,8 +17,8 @@
 #include "common/BuildInfo.h"
 #include "common/Utf.h"
 #include "tests/support/RecordingSink.h"
-#include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/posix/ScopedEnvironmentVariable.h"
 
 namespace veltrane::updater {
 namespace {

@@ -1,3 +1,4 @@
+// Windows text to POSIX paths and back: drive Z: as the root, relative text, rejected names.
 #include "win32/posix/path_mapping.h"
 
 #include <unistd.h>

@@ -89,7 +89,7 @@ TEST(CommandLineToArgvW, SplitsAsWindowsDoes) {
 TEST(CommandLineToArgvW, EmptyCommandLineGivesThisProgram) {
     const Arguments arguments = split(u"");
     ASSERT_EQ(arguments.size(), 1u);
-    EXPECT_NE(arguments[0].find(u"process_tests"), std::u16string::npos) << veltrane::to_utf8(arguments[0]);
+    EXPECT_NE(arguments[0].find(u"win32_tests"), std::u16string::npos) << veltrane::to_utf8(arguments[0]);
 }
 
 }  // namespace
