@@ -9,7 +9,7 @@
 //    well-formed UTF-8 path without empty, "." or ".." names, which for text without \\?\
 //    is the mapping of that text's full path; its Windows form maps back to it where no
 //    name ends in a dot;
-//  - toWindowsPath gives well-formed UTF-16, on drive Z: exactly for absolute paths.
+//  - toWindowsPath gives well-formed UTF-16 with "\" alone, on drive Z: for absolute paths.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -82,7 +82,7 @@ void checkFullPath(const std::u16string& full) {
     check(full.find(u'/') == std::u16string::npos);
     const bool unc = startsWith(full, u"\\\\");
     check(unc || (full.size() >= 3 && full[1] == u':' && full[2] == u'\\'));
-    // After the root, names are neither empty (but for a trailing separator) nor "." or "..".
+    // After the root, names are neither empty (but for a trailing separator) nor ".".
     const std::size_t rootEnd = unc ? 2 : 3;
     const auto parts = names(std::u16string_view(full).substr(rootEnd), u'\\');
     for (std::size_t i = 0; i < parts.size(); ++i) {
