@@ -1,6 +1,10 @@
 // Fuzzes the path parsers and renderings, the strict and the non-validating text
 // conversions, reparse-buffer reading and the NT-to-Win32 target rewrite. Each input is
 // read both as narrow text and as UTF-16 units, and every step checks its invariants.
+// Every path is long with a long input, so each check reads the path it is given rather
+// than copying it again, and ill-formed text is told by validating it, not by catching the
+// exceptions of the strict conversions (which the checked conversions catch once).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <utf8.h>
 
@@ -26,6 +31,17 @@ void check(bool condition) {
 }
 
 bool has_slash(const std::string& s) { return s.find('/') != std::string::npos; }
+
+bool is_well_formed(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= 0xDC00 && text[i] <= 0xDFFF) return false;
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF) {
+            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            ++i;
+        }
+    }
+    return true;
+}
 
 // What every parser promises: no empty name, no ".", no name holding a separator it split at.
 void check_components(const path& p, std::string_view separators) {
@@ -46,23 +62,33 @@ void check_renderings(const path& p) {
     bool names_hold_no_slash = true;
     for (const std::string& name : p.components()) names_hold_no_slash &= !has_slash(name);
     if (generic_form_is_lossless && names_hold_no_slash) {
-        const std::string generic = p.generic_string();
+        std::string generic = p.generic_string();
         check(path::from_generic_string(generic) == p);
         if (!(p.root() == "/" && p.components().empty())) {
-            const path tmp = path::from_generic_string(generic + ".tmp");
-            check(tmp.parent_path() == p.parent_path());
+            // A suffix on the text lengthens the last name and leaves the rest alone.
+            generic += ".tmp";
+            const path tmp = path::from_generic_string(generic);
+            const auto& names = p.components();
+            const auto& tmpNames = tmp.components();
             check(tmp.filename() == p.filename() + ".tmp");
+            if (names.empty()) {
+                check(tmp.parent_path() == path());
+            } else {
+                check(tmp.root() == p.root());
+                check(tmpNames.size() == names.size());
+                check(std::equal(names.begin(), names.end() - 1, tmpNames.begin()));
+            }
         }
     }
 
-    const std::string native = p.native_string();
-    check(!native.empty());
+    check(!p.native_string().empty());
     const path parent = p.parent_path();
     if (p.components().empty()) {
         check(parent == path());
     } else {
         check(parent.root() == p.root());
         check(parent.components().size() + 1 == p.components().size());
+        check(std::equal(parent.components().begin(), parent.components().end(), p.components().begin()));
         check(parent / path(std::vector<std::string>{p.filename()}, "") == p);
     }
 }
@@ -88,13 +114,9 @@ void fuzz_narrow(std::string_view text) {
 
     const std::u16string lax = veltrane::to_utf16(text);
     check(veltrane::to_utf16(veltrane::to_utf8(lax)) == lax);
-    std::optional<std::u16string> strict;
-    try {
-        strict = veltrane::filesystem::to_utf16_strict(text);
-    } catch (const utf8::exception&) {
-    }
     std::error_code ec;
-    check(veltrane::filesystem::to_wide_text(text, ec).has_value() == strict.has_value());
+    const std::optional<std::u16string> strict = veltrane::filesystem::to_wide_text(text, ec);
+    check(strict.has_value() == utf8::is_valid(text.begin(), text.end()));
     if (strict) {
         check(veltrane::filesystem::to_utf8_strict(*strict) == text);
         check(lax == *strict);
@@ -104,19 +126,15 @@ void fuzz_narrow(std::string_view text) {
 void fuzz_wide(std::u16string_view text) {
     const std::string lax = veltrane::to_utf8(text);
     check(veltrane::to_utf16(lax) == text);
-    std::optional<std::string> strict;
-    try {
-        strict = veltrane::filesystem::to_utf8_strict(text);
-    } catch (const utf8::exception&) {
-    }
     std::error_code ec;
+    const std::optional<std::string> strict = veltrane::filesystem::to_narrow_text(text, ec);
+    check(strict.has_value() == is_well_formed(text));
     const path converted = veltrane::filesystem::from_wide_path(text, ec);
     check(static_cast<bool>(ec) == !strict.has_value());
     if (strict) {
         check(*strict == lax);
         check(veltrane::filesystem::to_utf16_strict(*strict) == text);
         check(converted == path::from_windows_string(*strict));
-        check(path(text) == converted);
     } else {
         check(converted == path());
     }

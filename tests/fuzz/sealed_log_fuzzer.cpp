@@ -2,6 +2,11 @@
 // sealed-log tool splits it; each line goes through LogOpener, which must neither crash nor
 // touch anything outside its payload. The recipient is that of the reference vectors, so that
 // their payloads make a seed corpus that opens.
+//
+// The key exchange of a payload's packet is by far the dearest step, and the opener keeps
+// the last one. Each input gets a copy of an opener that has already opened the seeds'
+// packet, so that inputs keeping that packet reach the payload's box at once, and every
+// input starts from the same state.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -25,11 +30,20 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
+veltrane::sealedlog::LogOpener primedOpener() {
+    // A payload of the seeds, sealed for the reference recipient.
+    const char payload[] =
+        "[DATA]4f9bb531c2d429de62d6250148df479d2656f701538656a08f7f1794619fe61f7270d30953e92af5655cd3abb5994d3fe24ca5171aa18925b332e05869cb5d78386c1dfe3e7b5db36bcb08de0e0121d4ca8562287a41bdbb806d";
+    veltrane::sealedlog::LogOpener opener(referenceRecipient(), "vtlogdat");
+    check(opener.openLine(payload).status == veltrane::sealedlog::LogOpener::Status::opened);
+    return opener;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const hydro_kx_keypair recipient = referenceRecipient();
-    veltrane::sealedlog::LogOpener opener(recipient, "vtlogdat");
+    static const veltrane::sealedlog::LogOpener primed = primedOpener();
+    veltrane::sealedlog::LogOpener opener = primed;
     std::string_view log(reinterpret_cast<const char*>(data), size);
     while (!log.empty()) {
         const std::size_t end = log.find('\n');

@@ -32,6 +32,12 @@ TEST(FullPath, IsLexical) {
         {u"C:\\a.\\b", u"C:\\a\\b"},
         {u"C:\\a\\...", u"C:\\a\\"},
         {u"C:\\a\\b  \\c", u"C:\\a\\b  \\c"},
+        // The last name is trimmed once "." and ".." are resolved.
+        {u"C:\\x\\a..\\.", u"C:\\x\\a"},
+        {u"C:\\x\\a \\.", u"C:\\x\\a"},
+        {u"C:\\x\\a..\\b\\..", u"C:\\x\\a"},
+        {u"C:\\x\\a..\\.\\", u"C:\\x\\a.\\"},
+        {u"C:\\...\\b", u"C:\\..\\b"},
         {u"C:\\a\\*", u"C:\\a\\*"},
         {u"\\\\server\\share\\..\\x", u"\\\\server\\share\\x"},
         {u"\\\\server\\share\\a\\", u"\\\\server\\share\\a\\"},

@@ -39,10 +39,10 @@ std::u16string_view firstName(std::u16string_view text) {
 
 // Appends the names of text to names, resolving "." and ".." lexically; ".." never climbs
 // above the root. With trim, the text is the caller's: as on Windows, a name followed by a
-// separator loses one trailing dot, and the last name all its trailing dots and spaces.
-// Returns whether the full path ends with a separator: text that ends with one, is empty
-// (the rest of a drive-relative path continues the current directory, which ends in one)
-// or whose last name was trimmed away.
+// separator loses one trailing dot, and the last name of the path made, once "." and ".."
+// are resolved, all its trailing dots and spaces. Returns whether the full path ends with a
+// separator: text that ends with one, is empty (the rest of a drive-relative path continues
+// the current directory, which ends in one) or whose last name was trimmed away.
 bool appendNames(std::vector<std::u16string_view>& names, std::u16string_view text, bool trim) {
     bool endsWithSeparator = text.empty() || isSeparator(text.back());
     std::size_t start = 0;
@@ -53,13 +53,17 @@ bool appendNames(std::vector<std::u16string_view>& names, std::u16string_view te
             if (!names.empty()) names.pop_back();
         } else if (!name.empty() && name != u".") {
             if (trim && next <= text.size() && name.back() == u'.') name.remove_suffix(1);
-            if (trim && next > text.size()) {
-                while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.remove_suffix(1);
-                if (name.empty()) endsWithSeparator = true;
-            }
-            if (!name.empty()) names.push_back(name);
+            names.push_back(name);
         }
         start = next;
+    }
+    if (trim && !endsWithSeparator && !names.empty()) {
+        std::u16string_view& last = names.back();
+        while (!last.empty() && (last.back() == u'.' || last.back() == u' ')) last.remove_suffix(1);
+        if (last.empty()) {
+            names.pop_back();
+            endsWithSeparator = true;
+        }
     }
     return endsWithSeparator;
 }
@@ -99,6 +103,23 @@ bool isVerbatimUnc(std::u16string_view rest) {
 
 bool isInvalidInName(char16_t c) {
     return c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
+}
+
+// Windows hands the names of a full path to the file system as they are, and no file
+// system takes "." or ".." for a name: a full path keeps ".." where the text had "...", and
+// text after \\?\ keeps both. After \\?\ "/" separates nothing and two separators in a row
+// leave an empty name; neither makes a name either.
+bool holdsUnusableName(std::u16string_view rest, bool verbatim) {
+    if (verbatim && rest.find(u'/') != std::u16string_view::npos) return true;
+    std::size_t start = !rest.empty() && rest[0] == u'\\' ? 1 : 0;
+    while (start < rest.size()) {
+        std::size_t end = rest.find(u'\\', start);
+        if (end == std::u16string_view::npos) end = rest.size();
+        const std::u16string_view name = rest.substr(start, end - start);
+        if (name == u"." || name == u".." || name.empty()) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 bool isWellFormedUtf16(std::u16string_view text) {
@@ -163,7 +184,8 @@ std::optional<std::string> toPosixPath(std::u16string_view windowsPath, DWORD& e
         return std::nullopt;
     }
     std::u16string full;
-    if (startsWith(windowsPath, kVerbatimPrefix)) {
+    const bool verbatim = startsWith(windowsPath, kVerbatimPrefix);
+    if (verbatim) {
         full = windowsPath.substr(kVerbatimPrefix.size());
         if (isVerbatimUnc(full)) {
             error = ERROR_BAD_NETPATH;
@@ -190,7 +212,7 @@ std::optional<std::string> toPosixPath(std::u16string_view windowsPath, DWORD& e
             return std::nullopt;
         }
     }
-    if (!isWellFormedUtf16(rest)) {
+    if (!isWellFormedUtf16(rest) || holdsUnusableName(rest, verbatim)) {
         error = ERROR_INVALID_NAME;
         return std::nullopt;
     }

@@ -18,8 +18,9 @@ namespace win32::posix {
 // The POSIX path for Windows path text, or nullopt with the Windows error in error.
 // The text is first made full as GetFullPathNameW does (so "a\..\b" never touches "a"),
 // unless it carries the \\?\ prefix, which Windows passes on verbatim. A name holding one
-// of < > " | ? * or a control character fails with ERROR_INVALID_NAME, as does text that
-// is not valid UTF-16; empty text fails with ERROR_PATH_NOT_FOUND. A trailing separator is
+// of < > " | ? * or a control character fails with ERROR_INVALID_NAME, as do text that is
+// not valid UTF-16, a "." or ".." name left in the full path ("..." leaves one) and, after
+// \\?\, an empty name or a "/"; empty text fails with ERROR_PATH_NOT_FOUND. A trailing separator is
 // kept, so that a file named with one fails as on Windows.
 std::optional<std::string> toPosixPath(std::u16string_view windowsPath, DWORD& error);
 

@@ -93,6 +93,14 @@ TEST(PathMapping, FailsWhereWindowsFindsNothingOrRejectsTheName) {
         {u"Z:\\a|b", ERROR_INVALID_NAME},
         {unpaired, ERROR_INVALID_NAME},
         {control, ERROR_INVALID_NAME},
+        // No file system takes "." or ".." for a name: "..." leaves "..", \\?\ keeps both.
+        {u"Z:\\tmp\\x\\...\\y", ERROR_INVALID_NAME},
+        {u"/...\\y", ERROR_INVALID_NAME},
+        {u"\\\\?\\Z:\\tmp\\x\\..\\y", ERROR_INVALID_NAME},
+        {u"\\\\?\\Z:\\.\\tmp", ERROR_INVALID_NAME},
+        // After \\?\ "/" separates nothing, and two separators leave an empty name.
+        {u"\\\\?\\Z:\\tmp/x", ERROR_INVALID_NAME},
+        {u"\\\\?\\Z:\\tmp\\\\x", ERROR_INVALID_NAME},
     };
     for (const Case& c : cases) {
         DWORD error = 0;
