@@ -6,7 +6,7 @@
 //    give back no more text than it holds; they agree wherever their rules do; and what
 //    the runtime's rules split off, quoted again for a restart, splits back the same.
 //  - as an argument list, split at U+0000 (which no Windows command line can hold): the
-//    launcher's program path, then its arguments. launcherCommandLine must hand every
+//    launcher's program path, then its arguments. buildCommandLine must hand every
 //    argument, whatever it holds, back exactly to the started program's runtime and to
 //    CommandLineToArgvW. The program path is quoted without escapes, so it comes back
 //    exactly (its "/" turned into "\") where each parse can read it: under the runtime's
@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "NativeUpdater/windows/LauncherStart.h"
+#include "common/CommandLine.h"
 #include "common/Utf.h"
 #include "tests/fuzz/fuzz_text.h"
 #include "win32/posix/command_line.h"
@@ -68,6 +68,12 @@ Arguments shellArguments(std::u16string_view line) {
     return arguments;
 }
 
+// The program path as a command line names it: with "\" for every "/".
+std::u16string withBackslashes(std::u16string path) {
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    return path;
+}
+
 void checkSplitOfAnyText(std::u16string_view line) {
     const Arguments runtime = split(line, CommandLineRules::Runtime);
     const Arguments shell = split(line, CommandLineRules::Shell);
@@ -84,14 +90,13 @@ void checkSplitOfAnyText(std::u16string_view line) {
     if (!contains(firstToken, u'"') && line.find(u"\"\"") == std::u16string_view::npos) check(runtime == shell);
     if (!line.empty() && !contains(line, u'\0')) check(shellArguments(line) == shell);
 
-    // Quoted again for a restart, what the runtime read comes back unchanged: its program
-    // name never holds a quote.
+    // Quoted again for a restart, what the runtime read comes back unchanged but for the
+    // program name's separators: that name never holds a quote.
     check(!contains(runtime[0], u'"'));
-    std::u16string program = runtime[0];
     const Arguments rest(runtime.begin() + 1, runtime.end());
-    const std::u16string again = veltrane::updater::launcherCommandLine(program, rest);
+    const std::u16string again = veltrane::buildCommandLine(runtime[0], rest);
     Arguments expected = rest;
-    expected.insert(expected.begin(), program);
+    expected.insert(expected.begin(), withBackslashes(runtime[0]));
     check(split(again, CommandLineRules::Runtime) == expected);
 }
 
@@ -103,13 +108,10 @@ void checkLauncherCommandLine(std::u16string_view list) {
         if (end == std::u16string_view::npos) break;
         start = end + 1;
     }
-    std::u16string program = fields[0];
     const Arguments arguments(fields.begin() + 1, fields.end());
-    const std::u16string line = veltrane::updater::launcherCommandLine(program, arguments);
+    const std::u16string line = veltrane::buildCommandLine(fields[0], arguments);
 
-    std::u16string rewritten = fields[0];
-    std::replace(rewritten.begin(), rewritten.end(), u'/', u'\\');
-    check(program == rewritten);
+    const std::u16string rewritten = withBackslashes(fields[0]);
     Arguments expected = arguments;
     expected.insert(expected.begin(), rewritten);
 
