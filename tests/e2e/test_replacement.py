@@ -2,15 +2,18 @@
 launcher, a folder given as the new version, a run that stopped after its backup, and a new
 version on another volume."""
 
+import os
 import re
 import shutil
+import signal
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
-from harness import CAPTION, WINE, WINE_RUN, UpdaterTestCase, wine_text
+from harness import CAPTION, UPDATER, WINE, WINE_RUN, UpdaterTestCase, wine_text
 
 ROLLED_BACK_TEXT = ("The updater encountered a problem and rolled back to the previous version.\n"
                     "Error code: 0\nThe old version will start again.")
@@ -153,6 +156,69 @@ class OtherVolume(UpdaterTestCase):
             copies = re.findall(call.format("CopyFileW"), run.stderr)
             self.assertEqual(len(copies), 1, copies)
             self.assertRegex(wine_text(copies[0][1]), "^" + re.escape(self.win(self.current)) + r"\.\d+\.partial$")
+
+    def test_killed_during_the_copy_never_leaves_a_partial_launcher(self):
+        # Large enough for the copy to be caught under way.
+        self.new.write_bytes(self.new_bytes + bytes(256 << 20))
+        big = self.new.read_bytes()
+        updater = self.scratch / UPDATER.name  # a path of this test's own, to find its process by
+        shutil.copy2(UPDATER, updater)
+        process = subprocess.Popen(self.command(updater, [self.win(self.current), self.win(self.new)]),
+                                   env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(process.wait)
+        self.addCleanup(process.kill)
+        # There is nothing to wait on but the copy's file itself, so look for it often.
+        while not self.copy_under_way():
+            self.assertIsNone(process.poll(), "the copy ended before it could be interrupted")
+            self.assertFalse(len(self.old_bytes) < size_of(self.current) < len(big),
+                             "a part of the new version at the installed path")
+            time.sleep(0.001)
+        kill_processes_running(updater)
+        process.wait()
+
+        self.assertFalse(self.current.exists(), "the installed path holds nothing while the copy runs")
+        self.assertEqual(self.backup.read_bytes(), self.old_bytes)
+        self.assertEqual(self.new.read_bytes(), big)
+
+        run = self.update(trace=False)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_files(current=big, backup=None, new=None)
+        self.assertEqual(sorted(p.name for p in self.games.iterdir()), [self.current.name])
+
+    def copy_under_way(self):
+        for entry in self.games.iterdir():
+            try:
+                if entry.name.endswith(".partial") and entry.stat().st_size > 0:
+                    return True
+            except FileNotFoundError:
+                pass  # renamed into place meanwhile
+        return False
+
+
+def size_of(path):
+    """The size of path's file, 0 where there is none."""
+    try:
+        return path.stat().st_size
+    except FileNotFoundError:
+        return 0
+
+
+def kill_processes_running(program):
+    """SIGKILL for every process whose command line names program: the updater itself
+    natively, and under Wine the Windows process behind the loader."""
+    name = os.fsencode(program.name)
+    folder = os.fsencode(program.parent.name)
+    for pid in os.listdir("/proc"):
+        try:
+            command_line = Path("/proc", pid, "cmdline").read_bytes()
+        except (FileNotFoundError, PermissionError, NotADirectoryError, ProcessLookupError):
+            continue
+        if name in command_line and folder in command_line and int(pid) != os.getpid():
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
 
 if __name__ == "__main__":
