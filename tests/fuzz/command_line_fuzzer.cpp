@@ -22,6 +22,7 @@
 
 #include "common/CommandLine.h"
 #include "common/Utf.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
 #include "win32/posix/command_line.h"
 #include "win32/posix/system_text.h"
@@ -34,23 +35,11 @@ using win32::posix::splitCommandLine;
 using Arguments = std::vector<std::u16string>;
 using veltrane::fuzz::ExactText;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using veltrane::fuzz::check;
+using veltrane::fuzz::isWellFormed;
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool contains(std::u16string_view text, char16_t c) { return text.find(c) != std::u16string_view::npos; }
-
-bool isWellFormed(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] >= 0xDC00 && text[i] <= 0xDFFF) return false;
-        if (text[i] >= 0xD800 && text[i] <= 0xDBFF) {
-            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-            ++i;
-        }
-    }
-    return true;
-}
 
 Arguments split(std::u16string_view line, CommandLineRules rules) {
     const ExactText exact(line, ExactText::unterminated);

@@ -2,6 +2,7 @@
 // 0x80 is that ASCII unit; 0x80 to 0xFE pick one of a few units beyond ASCII (surrogates
 // of both halves, look-alike separators, a BOM); 0xFF takes the next two bytes as any unit,
 // little-endian. So single-byte mutations reach quotes, slashes and ill-formed UTF-16 alike.
+// Also what the fuzzers ask of such text.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,18 @@ inline std::u16string unitsFromBytes(const std::uint8_t* data, std::size_t size)
         }
     }
     return text;
+}
+
+// Whether text is well-formed UTF-16: every surrogate in a pair, high then low.
+inline bool isWellFormed(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= 0xDC00 && text[i] <= 0xDFFF) return false;
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF) {
+            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            ++i;
+        }
+    }
+    return true;
 }
 
 // A copy of text in a heap block of exactly its length, with a terminating NUL only when

@@ -21,27 +21,17 @@
 #include "filesystem/strict_utf.h"
 #include "filesystem/windows/reparse_point.h"
 #include "filesystem/windows/win32_path.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_text.h"
 
 namespace {
 
 using veltrane::filesystem::path;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using veltrane::fuzz::check;
+using veltrane::fuzz::isWellFormed;
 
 bool has_slash(const std::string& s) { return s.find('/') != std::string::npos; }
-
-bool is_well_formed(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] >= 0xDC00 && text[i] <= 0xDFFF) return false;
-        if (text[i] >= 0xD800 && text[i] <= 0xDBFF) {
-            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-            ++i;
-        }
-    }
-    return true;
-}
 
 // What every parser promises: no empty name, no ".", no name holding a separator it split at.
 void check_components(const path& p, std::string_view separators) {
@@ -128,7 +118,7 @@ void fuzz_wide(std::u16string_view text) {
     check(veltrane::to_utf16(lax) == text);
     std::error_code ec;
     const std::optional<std::string> strict = veltrane::filesystem::to_narrow_text(text, ec);
-    check(strict.has_value() == is_well_formed(text));
+    check(strict.has_value() == isWellFormed(text));
     const path converted = veltrane::filesystem::from_wide_path(text, ec);
     check(static_cast<bool>(ec) == !strict.has_value());
     if (strict) {

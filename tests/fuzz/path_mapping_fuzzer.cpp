@@ -20,6 +20,7 @@
 
 #include <utf8.h>
 
+#include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
 #include "win32/errors.h"
 #include "win32/posix/path_mapping.h"
@@ -30,23 +31,11 @@ using veltrane::fuzz::ExactText;
 using win32::DWORD;
 namespace posix = win32::posix;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using veltrane::fuzz::check;
+using veltrane::fuzz::isWellFormed;
 
 bool startsWith(std::u16string_view text, std::u16string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-bool isWellFormed(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] >= 0xDC00 && text[i] <= 0xDFFF) return false;
-        if (text[i] >= 0xD800 && text[i] <= 0xDBFF) {
-            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-            ++i;
-        }
-    }
-    return true;
 }
 
 template <typename Char>

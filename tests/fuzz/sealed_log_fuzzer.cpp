@@ -13,6 +13,7 @@
 
 #include <hydrogen.h>
 
+#include "tests/fuzz/fuzz_check.h"
 #include "tools/sealed-log/LogOpener.h"
 
 namespace {
@@ -26,9 +27,7 @@ hydro_kx_keypair referenceRecipient() {
     return pair;
 }
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using veltrane::fuzz::check;
 
 veltrane::sealedlog::LogOpener primedOpener() {
     // A payload of the seeds, sealed for the reference recipient.
