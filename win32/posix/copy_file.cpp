@@ -11,28 +11,31 @@
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/failure.h"
+#include "win32/posix/file_copy.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
 
 namespace win32 {
-namespace {
 
-using posix::FileDescriptor;
+namespace posix {
 
-// The errno of sending every byte of input to output, 0 on success.
-int sendAll(int input, int output, off_t size) {
-    off_t offset = 0;
-    while (offset < size) {
-        const ssize_t sent = ::sendfile(output, input, &offset, static_cast<std::size_t>(size - offset));
+int copyContents(int input, int output, const struct stat& sourceStatus) {
+    // sendfile takes at most this much a call; a file that shrinks meanwhile ends early.
+    constexpr std::size_t kChunk = 1 << 30;
+    for (;;) {
+        const ssize_t sent = ::sendfile(output, input, nullptr, kChunk);
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0) return errno;
-        // The file got shorter while it was being copied.
         if (sent == 0) break;
     }
+    const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
+    if (::fchmod(output, sourceStatus.st_mode & 07777) != 0 || ::futimens(output, times) != 0) return errno;
     return 0;
 }
 
-}  // namespace
+}  // namespace posix
+
+using posix::FileDescriptor;
 
 BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BOOL failIfExists) {
     const std::optional<std::string> source = posix::toPosixPathOrSetLastError(existingFileName);
@@ -60,12 +63,7 @@ BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BO
     const FileDescriptor output(::open(target->c_str(), create, S_IRUSR | S_IWUSR));
     if (output.get() < 0)
         return posix::failWith(errno == EEXIST ? ERROR_FILE_EXISTS : posix::windowsErrorFromErrno(errno, *target));
-    const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
-    int error = sendAll(input.get(), output.get(), sourceStatus.st_size);
-    if (error == 0 &&
-        (::fchmod(output.get(), sourceStatus.st_mode & 07777) != 0 || ::futimens(output.get(), times) != 0))
-        error = errno;
-    if (error != 0) {
+    if (const int error = posix::copyContents(input.get(), output.get(), sourceStatus); error != 0) {
         ::unlink(target->c_str());
         return posix::failWith(posix::windowsErrorFromErrno(error, *target));
     }

@@ -13,6 +13,7 @@
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/failure.h"
+#include "win32/posix/file_copy.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
 
@@ -39,19 +40,6 @@ int syncError(const std::string& path) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) return errno == EACCES || errno == ELOOP ? 0 : errno;
     return ::fsync(file.get()) == 0 ? 0 : errno;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // A file made beside the target, removed again unless it became the target.
@@ -88,19 +76,9 @@ DWORD copyAcrossFileSystems(const std::string& source, const struct stat& source
     TemporaryFile copy(target);
     if (copy.fd() < 0) return posix::windowsErrorFromErrno(errno, copy.path());
 
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = ::read(input.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return posix::windowsErrorFromErrno(errno, source);
-        if (got == 0) break;
-        if (!writeAll(copy.fd(), buffer.data(), static_cast<std::size_t>(got)))
-            return posix::windowsErrorFromErrno(errno, target);
-    }
-    const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
-    if (::fchmod(copy.fd(), sourceStatus.st_mode & 07777) != 0 || ::futimens(copy.fd(), times) != 0 ||
-        ::fsync(copy.fd()) != 0)
-        return posix::windowsErrorFromErrno(errno, target);
+    if (const int error = posix::copyContents(input.get(), copy.fd(), sourceStatus); error != 0)
+        return posix::windowsErrorFromErrno(error, target);
+    if (::fsync(copy.fd()) != 0) return posix::windowsErrorFromErrno(errno, target);
     if (renameFile(copy.path(), target, replace) != 0) return posix::windowsErrorFromErrno(errno, target);
     copy.commit();
     const std::string targetFolder = posix::posixFolderOf(target);
