@@ -24,6 +24,8 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 
+// DELETE is the right that a rename or delete of a file needs; the others read and write.
+constexpr DWORD DELETE = 0x00010000;
 constexpr DWORD GENERIC_READ = 0x80000000;
 constexpr DWORD GENERIC_WRITE = 0x40000000;
 constexpr DWORD FILE_READ_EA = 0x8;
@@ -88,6 +90,9 @@ BOOL DeleteFileW(const char16_t* fileName);
 // newFileName, which holds a part of them while it runs; a copy that fails is removed.
 // With failIfExists an existing newFileName fails with ERROR_FILE_EXISTS.
 BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BOOL failIfExists);
+// Gives existingFileName's file a second name, fileName, on the same volume; another volume
+// fails with ERROR_NOT_SAME_DEVICE, an existing fileName with ERROR_ALREADY_EXISTS.
+BOOL CreateHardLinkW(const char16_t* fileName, const char16_t* existingFileName, SECURITY_ATTRIBUTES* attributes);
 DWORD GetFileAttributesW(const char16_t* fileName);
 // On POSIX only FILE_ATTRIBUTE_READONLY counts: with it every write bit goes, without it
 // the owner's comes back. Links are left as they are.

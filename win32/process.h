@@ -75,6 +75,18 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
 
 DWORD GetCurrentProcessId();
 
+// The right to wait for a process's end.
+constexpr DWORD SYNCHRONIZE = 0x00100000;
+
+// A handle to the running process processId, to be closed with CloseHandle. A process that
+// no longer exists fails with ERROR_INVALID_PARAMETER; one this user may not open fails with
+// ERROR_ACCESS_DENIED. A process that has ended but is still known (its handles are open
+// somewhere) opens, and a wait on it returns at once.
+//
+// On POSIX the handle is a process file descriptor: desiredAccess and inheritHandle are not
+// consulted, and a waited-for wait sees the end of any process, not only of this one's children.
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
+
 // Splits a command line as the shell does for a program's arguments. The result is one
 // block to be released with LocalFree: the argument pointers, a null pointer, then the
 // texts. An empty command line gives the path of this program. Null on failure, with

@@ -19,4 +19,13 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES* attributes, BOOL initialOwner, const ch
 
 void Sleep(DWORD milliseconds);
 
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
+// Waits until the object is signalled (a process: it has ended) or the time is up
+// (WAIT_TIMEOUT); WAIT_FAILED with the last error set when the handle cannot be waited on.
+//
+// On POSIX only process handles (OpenProcess) can be waited on, and only with a timeout of 0.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
 }  // namespace win32

@@ -1,4 +1,4 @@
-// Installing a new version that lies on another volume than the installed launcher.
+// The new version made ready beside the installed launcher before the old one is moved aside.
 #pragma once
 
 #include <string>
@@ -7,13 +7,59 @@
 
 namespace veltrane::updater {
 
-// Copies source to a name of this process's own beside target, flushes that copy to disk,
-// renames it over target and only then deletes source, so that target holds the old file or
-// the whole new one whenever the run stops. On failure the copy is removed, target and
-// source are as they were, and the last error is that of the step that failed.
-win32::BOOL copyIntoPlace(const char16_t* source, const char16_t* target);
+struct TransactionSystem;
 
-// Removes the copies that runs stopped midway left beside target.
-void removeInterruptedCopies(const char16_t* target);
+// The file that the install renames onto the installed launcher: the new version itself when
+// it lies on the launcher's volume, otherwise a copy of it beside the launcher, named
+// "<installed name>.<process id>.partial". Everything slow or uncertain happens in prepare(),
+// while the old version still stands, so that install() is one rename.
+class InstallSource {
+public:
+    InstallSource(const std::u16string& newFile, const std::u16string& currentFile, const TransactionSystem& system);
+    // Removes the copy unless it was installed; the new version itself is never touched here.
+    ~InstallSource();
+    InstallSource(const InstallSource&) = delete;
+    InstallSource& operator=(const InstallSource&) = delete;
+
+    // One attempt at making the new version ready: it must be a file; on another volume it is
+    // copied beside the launcher; then what will be renamed is flushed to disk, through a
+    // handle that waits out any program holding it without sharing writing or deletion. What
+    // an earlier attempt did is not done again. FALSE with the last error on failure;
+    // ERROR_DIRECTORY_NOT_SUPPORTED for a folder, which no retry changes.
+    win32::BOOL prepare();
+    // One attempt at renaming the prepared file onto the installed launcher, writing through
+    // (which also puts a rename made just before in the same folder on disk). A copy's source,
+    // the downloaded file, is deleted only once the copy stands in its place.
+    win32::BOOL install();
+
+    const std::u16string& copyName() const { return copy_; }
+
+private:
+    enum class Source { Undecided, NewVersion, Copy };
+    enum class Volume { Unknown, Same, Other };
+
+    win32::BOOL placeSource();
+    const std::u16string& preparedFile() const;
+
+    const std::u16string newFile_;
+    const std::u16string currentFile_;
+    const TransactionSystem& system_;
+    const std::u16string copy_;
+    bool checked_ = false;
+    Source source_ = Source::Undecided;
+    Volume volume_ = Volume::Unknown;
+    bool holdsCopyName_ = false;  // a link or a copy of this run's stands at copy_
+    bool ready_ = false;
+};
+
+// Opens file for writing and deletion, sharing everything, and flushes its data to disk. The
+// open fails while another program holds the file without sharing writing or deletion, as a
+// rename of it would.
+win32::BOOL flushFile(const char16_t* file);
+
+// Removes the copies that interrupted runs left beside target, "<name>.<digits>.partial" with
+// the name compared as Windows compares names: never keep (the new version being installed,
+// whatever its name), nor a copy whose updater still runs.
+void removeInterruptedCopies(const char16_t* target, const char16_t* keep);
 
 }  // namespace veltrane::updater

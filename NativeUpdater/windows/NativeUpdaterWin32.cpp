@@ -1,8 +1,11 @@
 // The update run: entry point, replacement transaction and outcome report.
 #include "NativeUpdater/windows/NativeUpdaterWin32.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <ctime>
 
 #include "NativeUpdater/windows/LauncherStart.h"
@@ -26,8 +29,11 @@ constexpr int kBackupAttempts = 30;
 constexpr int kInstallAttempts = 30;
 constexpr int kRollbackAttempts = 120;
 constexpr int kCleanupAttempts = 30;
-// No move copies: across volumes the install copies beside the installed file itself.
+// No move copies: across volumes the new version is copied beside the installed file first.
 constexpr win32::DWORD kInPlaceMove = win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH;
+// The backup's rename is put on disk by the install's write-through, which follows at once in
+// the same folder (or by the rollback's): see the README's "What a power cut leaves".
+constexpr win32::DWORD kBackupMove = win32::MOVEFILE_REPLACE_EXISTING;
 
 struct SimulationSwitch {
     const char16_t* text;
@@ -45,21 +51,26 @@ void showMessage(const std::u16string& text) {
     win32::MessageBoxW(nullptr, text.c_str(), kCaption, win32::MB_OK);
 }
 
-// One phase: up to `attempts` tries, the first at once, each later one after a retry line
-// and (in a real run) a pause. A real attempt that fails with hopelessError ends the phase
-// at once. A simulated phase succeeds or fails without any call.
-bool runPhase(int attempts, const std::function<win32::BOOL()>& operation, bool simulate,
+// One phase: attempts up to `attempts`, counted in `attempt` (those made so far, which a phase
+// may share with the one before it); each after the first comes after a retry line and (in a
+// real run) a pause, with beforeRetries called once before the first retry line. A real
+// attempt that fails with a hopeless error ends the phase at once. A simulated phase succeeds
+// or fails without any call.
+bool runPhase(int attempts, int& attempt, const std::function<win32::BOOL()>& operation, bool simulate,
               bool simulatedSuccess, std::int32_t& errorCode, const TransactionSystem& system,
-              win32::DWORD hopelessError = win32::ERROR_SUCCESS) {
-    for (int attempt = 0;;) {
+              std::initializer_list<win32::DWORD> hopeless = {}, const std::function<void()>& beforeRetries = {}) {
+    if (attempt >= attempts) return false;
+    for (const int first = attempt;;) {
         if (attempt > 0) {
+            if (attempt == first + 1 && beforeRetries) beforeRetries();
             LOG(Error) << errorCode << ", going for attempt " << attempt + 1 << "...";
             if (!simulate) system.sleep(kRetryPauseMs);
         }
         if (simulate ? simulatedSuccess : operation() != win32::FALSE) return true;
         const win32::DWORD error = system.getLastError();
         errorCode = static_cast<std::int32_t>(error);
-        if (++attempt >= attempts || (!simulate && error == hopelessError && error != win32::ERROR_SUCCESS))
+        ++attempt;
+        if (attempt >= attempts || (!simulate && std::find(hopeless.begin(), hopeless.end(), error) != hopeless.end()))
             return false;
     }
 }
@@ -68,40 +79,45 @@ bool isFolder(win32::DWORD attributes) {
     return attributes != win32::INVALID_FILE_ATTRIBUTES && (attributes & win32::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The backup is the updater's own file, but it keeps the read-only attribute of the
-// launcher it was made from, and Windows neither replaces nor deletes a read-only file.
-void clearReadOnly(const std::u16string& file, const TransactionSystem& system) {
-    const win32::DWORD attributes = system.getFileAttributes(file.c_str());
-    if (attributes == win32::INVALID_FILE_ATTRIBUTES || isFolder(attributes) ||
-        (attributes & win32::FILE_ATTRIBUTE_READONLY) == 0)
-        return;
-    const win32::DWORD cleared = attributes & ~win32::FILE_ATTRIBUTE_READONLY;
-    system.setFileAttributes(file.c_str(), cleared == 0 ? win32::FILE_ATTRIBUTE_NORMAL : cleared);
-}
+bool isFile(win32::DWORD attributes) { return attributes != win32::INVALID_FILE_ATTRIBUTES && !isFolder(attributes); }
 
-// A run stopped between the backup and the install leaves the old version only at the
-// backup path.
-bool backupAlreadyMade(const std::u16string& currentFile, const std::u16string& backupFile,
-                       const TransactionSystem& system) {
+// Whether the old version stands only at the backup path: no file at currentFile (it is
+// missing, not merely unreadable) and a file at backupFile.
+bool onlyTheBackupStands(const std::u16string& currentFile, const std::u16string& backupFile,
+                         const TransactionSystem& system) {
     if (system.getFileAttributes(currentFile.c_str()) != win32::INVALID_FILE_ATTRIBUTES ||
         system.getLastError() != win32::ERROR_FILE_NOT_FOUND)
         return false;
-    const win32::DWORD backup = system.getFileAttributes(backupFile.c_str());
-    return backup != win32::INVALID_FILE_ATTRIBUTES && !isFolder(backup);
+    return isFile(system.getFileAttributes(backupFile.c_str()));
 }
 
-// One install attempt. Only a file is ever put in place. A move across volumes would copy
-// straight into currentFile, where a run that stops midway leaves a part of the file, so
-// that case copies beside it and renames.
-win32::BOOL install(const std::u16string& newFile, const std::u16string& currentFile,
+// One backup attempt. A rename that happened but reported a failure (its write-through did
+// not complete) has made the backup all the same. A missing launcher is no such case: another
+// updater has moved it.
+win32::BOOL backUp(const std::u16string& currentFile, const std::u16string& backupFile, const TransactionSystem& system) {
+    // The backup keeps the read-only attribute of the launcher it was made from.
+    clearReadOnly(backupFile, system);
+    if (system.moveFileEx(currentFile.c_str(), backupFile.c_str(), kBackupMove) != win32::FALSE) return win32::TRUE;
+    const win32::DWORD error = system.getLastError();
+    if (error != win32::ERROR_FILE_NOT_FOUND && error != win32::ERROR_PATH_NOT_FOUND &&
+        onlyTheBackupStands(currentFile, backupFile, system))
+        return win32::TRUE;
+    system.setLastError(error);
+    return win32::FALSE;
+}
+
+// One rollback attempt. When the backup is gone and a launcher stands at currentFile, another
+// updater has put a version in place: nothing is left to restore.
+win32::BOOL restore(const std::u16string& backupFile, const std::u16string& currentFile, bool& restoredByAnother,
                     const TransactionSystem& system) {
-    if (isFolder(system.getFileAttributes(newFile.c_str()))) {
-        system.setLastError(win32::ERROR_DIRECTORY_NOT_SUPPORTED);
-        return win32::FALSE;
+    if (system.moveFileEx(backupFile.c_str(), currentFile.c_str(), kInPlaceMove) != win32::FALSE) return win32::TRUE;
+    const win32::DWORD error = system.getLastError();
+    if (error == win32::ERROR_FILE_NOT_FOUND && isFile(system.getFileAttributes(currentFile.c_str()))) {
+        restoredByAnother = true;
+        return win32::TRUE;
     }
-    if (system.moveFileEx(newFile.c_str(), currentFile.c_str(), kInPlaceMove) != win32::FALSE) return win32::TRUE;
-    if (system.getLastError() != win32::ERROR_NOT_SAME_DEVICE) return win32::FALSE;
-    return system.copyIntoPlace(newFile.c_str(), currentFile.c_str());
+    system.setLastError(error);
+    return win32::FALSE;
 }
 
 // One cleanup attempt. A backup that is already gone, deleted by another updater, counts as
@@ -111,6 +127,31 @@ win32::BOOL removeBackup(const std::u16string& backupFile, const TransactionSyst
     if (system.deleteFile(backupFile.c_str()) != win32::FALSE) return win32::TRUE;
     return system.getLastError() == win32::ERROR_FILE_NOT_FOUND ? win32::TRUE : win32::FALSE;
 }
+
+// Puts the backup back when the run leaves by an exception while the old version stands only
+// at the backup path, before the catch-all tells the user to restart the game.
+class BackupGuard {
+public:
+    BackupGuard(const std::u16string& backupFile, const std::u16string& currentFile, const TransactionSystem& system)
+        : backupFile_(backupFile), currentFile_(currentFile), system_(system) {}
+    ~BackupGuard() {
+        for (int attempt = 0; armed_ && attempt < kRollbackAttempts; ++attempt) {
+            if (attempt > 0) system_.sleep(kRetryPauseMs);
+            if (system_.moveFileEx(backupFile_.c_str(), currentFile_.c_str(), kInPlaceMove) != win32::FALSE) break;
+        }
+    }
+    BackupGuard(const BackupGuard&) = delete;
+    BackupGuard& operator=(const BackupGuard&) = delete;
+
+    void arm() { armed_ = true; }
+    void disarm() { armed_ = false; }
+
+private:
+    const std::u16string& backupFile_;
+    const std::u16string& currentFile_;
+    const TransactionSystem& system_;
+    bool armed_ = false;
+};
 
 std::u16string errorCodeLine(std::int32_t errorCode) {
     return u"Error code: " + to_utf16(std::to_string(errorCode));
@@ -153,15 +194,16 @@ int runUpdate(int argc, char16_t** argv, InstanceLock& guard) {
 
         LOG(Info) << localTimestamp() << " - going to update " << to_utf8(currentFile) << " using "
                   << to_utf8(newFile);
-        if (guard.tryLock()) {
+        const bool launcherClosed = guard.tryLock();
+        if (launcherClosed) {
             LOG(Info) << "Launcher is definitely closed.";
         } else {
             LOG(Info) << "Launcher isn't closed. :(";
         }
         if (arguments.simulate) LOG(Info) << "Simulating update run...";
 
-        const UpdateResult result = performUpdate(newFile, currentFile, backupFile, errorCode,
-                                                  arguments.simulate, arguments.expectedResult);
+        const UpdateResult result = performUpdate(newFile, currentFile, backupFile, errorCode, arguments.simulate,
+                                                  arguments.expectedResult, launcherClosed);
         if (arguments.simulate) {
             if (result == arguments.expectedResult) {
                 LOG(Info) << "Simulation successful, result matched the expected result.";
@@ -203,50 +245,101 @@ std::string localTimestamp() {
 
 UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& currentFile,
                            const std::u16string& backupFile, std::int32_t& errorCode,
-                           bool simulate, UpdateResult expectedResult,
+                           bool simulate, UpdateResult expectedResult, bool launcherNameHeld,
                            const TransactionSystem& system) {
     const bool installSucceeds = expectedResult == UpdateResult::COMPLETE_SUCCESS ||
                                  expectedResult == UpdateResult::LEFTOVER_BACKUP;
-    const auto backUp = [&system, &currentFile, &backupFile] {
-        clearReadOnly(backupFile, system);
-        return system.moveFileEx(currentFile.c_str(), backupFile.c_str(), kInPlaceMove);
-    };
 
     LOG(Info) << "Backing up previous version of the launcher...";
-    if (!simulate && backupAlreadyMade(currentFile, backupFile, system)) {
+    // Without the launcher's name another updater may be at work, and the backup its own.
+    const bool resumed = !simulate && launcherNameHeld && onlyTheBackupStands(currentFile, backupFile, system);
+    if (resumed) {
         LOG(Info) << "Found no " << to_utf8(currentFile) << " but its backup " << to_utf8(backupFile)
                   << ": the previous version is already backed up, going on with the install.";
-    } else {
-        if (!runPhase(kBackupAttempts, backUp, simulate, expectedResult != UpdateResult::BACKUP_FAILED, errorCode,
-                      system)) {
+        LOG(Info) << "Installing new version of the launcher...";
+    }
+
+    InstallSource source(newFile, currentFile, system);
+    // Only a real run moves the backup back.
+    BackupGuard backupGuard(backupFile, currentFile, system);
+    if (resumed) backupGuard.arm();
+    // The install's attempts: those that make the new version ready, while the old one still
+    // stands, and those that rename it into place.
+    int installAttempt = 0;
+    bool installed = false;
+    bool prepared = simulate;
+    if (!simulate) {
+        const auto prepare = [&source] { return source.prepare(); };
+        const auto announceWait = [&newFile] {
+            LOG(Info) << "Waiting for " << to_utf8(newFile) << " before moving the previous version aside...";
+        };
+        // A folder stays a folder: retrying it only keeps the update waiting.
+        prepared = runPhase(kInstallAttempts, installAttempt, prepare, false, false, errorCode, system,
+                            {win32::ERROR_DIRECTORY_NOT_SUPPORTED}, resumed ? std::function<void()>() : announceWait);
+        if (!prepared && !resumed) {
+            LOG(Error) << "Failed to install update: " << to_utf8(newFile) << " with error code " << errorCode
+                       << ". The previous version stays in place.";
+            errorCode = 0;
+            return UpdateResult::ROLLED_BACK;
+        }
+    }
+
+    if (!resumed) {
+        int backupAttempt = 0;
+        const auto backUpOldVersion = [&system, &currentFile, &backupFile] {
+            return backUp(currentFile, backupFile, system);
+        };
+        if (!runPhase(kBackupAttempts, backupAttempt, backUpOldVersion, simulate,
+                      expectedResult != UpdateResult::BACKUP_FAILED, errorCode, system)) {
             LOG(Error) << "Could not back up file: " << to_utf8(currentFile) << " by moving to "
                        << to_utf8(backupFile) << ".";
             return UpdateResult::BACKUP_FAILED;
         }
+        if (!simulate) backupGuard.arm();
         errorCode = 0;
+        // The install's first rename follows the backup's at once; their lines come after.
+        if (!simulate) {
+            installed = source.install() != win32::FALSE;
+            if (installed) {
+                backupGuard.disarm();
+            } else {
+                errorCode = static_cast<std::int32_t>(system.getLastError());
+                ++installAttempt;
+            }
+        }
         LOG(Info) << "Previous version has been backed up as " << to_utf8(backupFile) << ".";
+        LOG(Info) << "Installing new version of the launcher...";
     }
 
-    LOG(Info) << "Installing new version of the launcher...";
-    if (!simulate) system.removeInterruptedCopies(currentFile.c_str());
-    const auto installNewVersion = [&system, &newFile, &currentFile] { return install(newFile, currentFile, system); };
-    // A folder given as the new version stays one: retrying it only keeps the launcher away.
-    if (!runPhase(kInstallAttempts, installNewVersion, simulate, installSucceeds, errorCode, system,
-                  win32::ERROR_DIRECTORY_NOT_SUPPORTED)) {
+    const auto installNewVersion = [&source, &backupGuard] {
+        const win32::BOOL done = source.install();
+        if (done != win32::FALSE) backupGuard.disarm();
+        return done;
+    };
+    if (!installed && (!prepared || !runPhase(kInstallAttempts, installAttempt, installNewVersion, simulate,
+                                              installSucceeds, errorCode, system))) {
         LOG(Error) << "Failed to install update: " << to_utf8(newFile)
                    << ". Going to attempt a rollback.";
         LOG(Info) << "Restoring the old version of the launcher...";
-        const auto restore = [&system, &backupFile, &currentFile] {
-            return system.moveFileEx(backupFile.c_str(), currentFile.c_str(), kInPlaceMove);
+        bool restoredByAnother = false;
+        const auto restoreOldVersion = [&system, &backupFile, &currentFile, &restoredByAnother] {
+            return restore(backupFile, currentFile, restoredByAnother, system);
         };
-        if (!runPhase(kRollbackAttempts, restore, simulate,
-                      expectedResult == UpdateResult::ROLLED_BACK, errorCode, system)) {
+        int rollbackAttempt = 0;
+        const bool restored = runPhase(kRollbackAttempts, rollbackAttempt, restoreOldVersion, simulate,
+                                       expectedResult == UpdateResult::ROLLED_BACK, errorCode, system);
+        backupGuard.disarm();
+        if (!restored) {
             LOG(Error) << "Could not restore file by moving: " << to_utf8(backupFile) << " to "
                        << to_utf8(currentFile) << "!!! This is a fatal error.";
             return UpdateResult::COMPLETE_FAILURE;
         }
-        LOG(Info) << "Restored " << to_utf8(backupFile) << " to " << to_utf8(currentFile)
-                  << " successfully.";
+        if (restoredByAnother) {
+            LOG(Info) << "Found no " << to_utf8(backupFile) << " but a launcher at " << to_utf8(currentFile)
+                      << ": another updater has put it in place.";
+        } else {
+            LOG(Info) << "Restored " << to_utf8(backupFile) << " to " << to_utf8(currentFile) << " successfully.";
+        }
         errorCode = 0;
         return UpdateResult::ROLLED_BACK;
     }
@@ -254,8 +347,9 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
     errorCode = 0;
 
     LOG(Info) << "Removing backup file " << to_utf8(backupFile);
+    int cleanupAttempt = 0;
     const auto removeTheBackup = [&system, &backupFile] { return removeBackup(backupFile, system); };
-    if (!runPhase(kCleanupAttempts, removeTheBackup, simulate,
+    if (!runPhase(kCleanupAttempts, cleanupAttempt, removeTheBackup, simulate,
                   expectedResult == UpdateResult::COMPLETE_SUCCESS, errorCode, system)) {
         LOG(Warning) << "Couldn't remove previous version backup: " << to_utf8(backupFile)
                      << " with error code " << errorCode

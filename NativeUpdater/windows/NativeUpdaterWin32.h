@@ -2,15 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "NativeUpdater/windows/InstallCopy.h"
 #include "NativeUpdater/windows/InstanceLock.h"
-#include "win32/errors.h"
-#include "win32/files.h"
-#include "win32/sync.h"
+#include "NativeUpdater/windows/TransactionSystem.h"
 
 namespace veltrane::updater {
 
@@ -22,30 +18,20 @@ enum class UpdateResult : int {
     COMPLETE_FAILURE = 4,
 };
 
-// The system calls the transaction makes. Tests replace them to script failures and to
-// make the one-second pauses return at once.
-struct TransactionSystem {
-    std::function<win32::BOOL(const char16_t*, const char16_t*, win32::DWORD)> moveFileEx =
-        win32::MoveFileExW;
-    std::function<win32::BOOL(const char16_t*)> deleteFile = win32::DeleteFileW;
-    std::function<win32::DWORD(const char16_t*)> getFileAttributes = win32::GetFileAttributesW;
-    std::function<win32::BOOL(const char16_t*, win32::DWORD)> setFileAttributes = win32::SetFileAttributesW;
-    std::function<win32::BOOL(const char16_t*, const char16_t*)> copyIntoPlace = updater::copyIntoPlace;
-    std::function<void(const char16_t*)> removeInterruptedCopies = updater::removeInterruptedCopies;
-    std::function<win32::DWORD()> getLastError = win32::GetLastError;
-    std::function<void(win32::DWORD)> setLastError = win32::SetLastError;
-    std::function<void(win32::DWORD)> sleep = win32::Sleep;
-};
-
 // Moves currentFile aside to backupFile, newFile into its place, the backup back if that
 // fails, and deletes the backup once the new version stands; every step retried. errorCode
 // receives GetLastError() of each failed attempt and is reset after certain successes.
-// A run that finds only the backup goes on from the install. A new version on another
-// volume is copied beside currentFile and renamed into place. A simulated run touches no
-// file, never waits and returns expectedResult.
+//
+// The new version is made ready before the old one is moved aside (see InstallSource): a
+// folder, a missing or a held new version keeps the old version in place and, once the
+// install's attempts are spent, ends in ROLLED_BACK without having moved anything. Then the
+// two renames follow each other. A run that holds the launcher's name (launcherNameHeld) and
+// finds only the backup, left by a run that stopped midway, goes on from the install; one
+// that stops by an exception between the backup and the install puts the backup back first.
+// A simulated run touches no file, never waits and returns expectedResult.
 UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& currentFile,
                            const std::u16string& backupFile, std::int32_t& errorCode,
-                           bool simulate, UpdateResult expectedResult,
+                           bool simulate, UpdateResult expectedResult, bool launcherNameHeld,
                            const TransactionSystem& system = TransactionSystem());
 
 // Logs the outcome, frees the launcher's name, shows the failure message and restarts the

@@ -58,11 +58,9 @@ class FolderAsNewVersion(UpdaterTestCase):
         (self.new / "inside").write_bytes(b"x")
         run = self.update("--a")
         self.assertEqual(run.returncode, 0, run.stderr)
-        b, c, n = self.win(self.backup), self.win(self.current), self.win(self.new)
-        self.assert_log(self.success_log()[:5] + [
-            ("Error", f"Failed to install update: {n}. Going to attempt a rollback."),
-            ("Info", "Restoring the old version of the launcher..."),
-            ("Info", f"Restored {b} to {c} successfully."),
+        self.assert_log(self.success_log()[:3] + [
+            ("Error", f"Failed to install update: {self.win(self.new)} with error code 336. "
+                      "The previous version stays in place."),
             ("Error", "Update failed!"),
         ])
         self.assertEqual(self.current.read_bytes(), self.old_bytes)
@@ -152,12 +150,13 @@ class OtherVolume(UpdaterTestCase):
             text = r'L"((?:[^"\\]|\\.)*)"'
             call = r"Call KERNEL32\.{}\([0-9a-f]+ " + text + ",[0-9a-f]+ " + text
             moves = re.findall(call.format("MoveFileExW") + r",([0-9a-f]+)\)", run.stderr)
-            self.assertEqual([int(flags, 16) for _, _, flags in moves], [9, 9, 9])
+            # The backup's rename is put on disk by the install's write-through right after it.
+            self.assertEqual([int(flags, 16) for _, _, flags in moves], [1, 9])
             copies = re.findall(call.format("CopyFileW"), run.stderr)
             self.assertEqual(len(copies), 1, copies)
             self.assertRegex(wine_text(copies[0][1]), "^" + re.escape(self.win(self.current)) + r"\.\d+\.partial$")
 
-    def test_killed_during_the_copy_never_leaves_a_partial_launcher(self):
+    def test_killed_during_the_copy_leaves_the_old_launcher_in_place(self):
         # Large enough for the copy to be caught under way.
         self.new.write_bytes(self.new_bytes + bytes(256 << 20))
         big = self.new.read_bytes()
@@ -177,9 +176,8 @@ class OtherVolume(UpdaterTestCase):
         kill_processes_running(updater)
         process.wait()
 
-        self.assertFalse(self.current.exists(), "the installed path holds nothing while the copy runs")
-        self.assertEqual(self.backup.read_bytes(), self.old_bytes)
-        self.assertEqual(self.new.read_bytes(), big)
+        # The old version stands until the whole copy is ready beside it.
+        self.assert_files(current=self.old_bytes, backup=None, new=big)
 
         run = self.update(trace=False)
         self.assertEqual(run.returncode, 0, run.stderr)

@@ -4,6 +4,8 @@ import os
 import re
 import shutil
 import tempfile
+import subprocess
+import time
 import unittest
 from pathlib import Path
 
@@ -214,22 +216,19 @@ class BackupFailure(UpdaterTestCase):
         self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
 
 
-class Rollback(UpdaterTestCase):
-    def test_install_that_fails_is_rolled_back(self):
+class MissingNewVersion(UpdaterTestCase):
+    def test_the_old_version_stays_in_place_while_the_install_is_retried(self):
         self.new.unlink()
         run = self.update()
         self.assertEqual(run.returncode, 0, run.stderr)
-        b, c, n = self.win(self.backup), self.win(self.current), self.win(self.new)
+        n = self.win(self.new)
         self.assert_log([
             self.start_line(),
             ("Info", "Launcher is definitely closed."),
             ("Info", "Backing up previous version of the launcher..."),
-            ("Info", f"Previous version has been backed up as {b}."),
-            ("Info", "Installing new version of the launcher..."),
+            ("Info", f"Waiting for {n} before moving the previous version aside..."),
             *self.retry_lines(2),
-            ("Error", f"Failed to install update: {n}. Going to attempt a rollback."),
-            ("Info", "Restoring the old version of the launcher..."),
-            ("Info", f"Restored {b} to {c} successfully."),
+            ("Error", f"Failed to install update: {n} with error code 2. The previous version stays in place."),
             ("Error", "Update failed!"),
         ])
         self.assert_files(current=self.old_bytes, backup=None, new=None)
@@ -268,6 +267,24 @@ class Platform(UpdaterTestCase):
         self.assertTrue(all(t.startswith("32, going for attempt ") for t in retries), retries)
         backed_up = log.index(("Info", f"Previous version has been backed up as {self.win(self.backup)}."))
         self.assertEqual(log[backed_up - 1][1], f"32, going for attempt {len(retries) + 1}...")
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+
+    @unittest.skipUnless(WINE, "only Windows refuses to move a file that is open without sharing")
+    def test_held_new_version_is_waited_for_with_the_old_launcher_in_place(self):
+        self.hold_file(self.new, 3000)
+        [holder] = self.holders
+        updater = subprocess.Popen(self.command(UPDATER, [self.win(self.current), self.win(self.new)]),
+                                   env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        while updater.poll() is None:
+            # Missing first, then the holder still there: it held the file at that moment too.
+            if not self.current.exists() and holder.poll() is None:
+                self.fail("the installed path was empty while the new version was held")
+            time.sleep(0.001)
+        self.assertEqual(updater.returncode, 0)
+        log = self.log()
+        self.assertIn(("Info", f"Waiting for {self.win(self.new)} before moving the previous version aside..."), log)
+        self.assertTrue(all(t.startswith("32, going for attempt ") for l, t in log if ", going for attempt " in t))
         self.assert_files(current=self.new_bytes, backup=None, new=None)
 
 

@@ -1,5 +1,5 @@
 // A launcher installed in a folder "game" and a new version of it in "download", for the
-// tests of the install across volumes.
+// tests of the install.
 #pragma once
 
 #include <filesystem>
@@ -21,7 +21,8 @@ protected:
         testing::write_file(std_path(u"download/new \u00e4\u20ac\U0001D11E.exe"), newBytes);
     }
 
-    std::u16string source() const { return windows_path(u"download/new \u00e4\u20ac\U0001D11E.exe"); }
+    std::filesystem::path downloaded() const { return std_path(u"download/new \u00e4\u20ac\U0001D11E.exe"); }
+    std::u16string download() const { return windows_path(u"download/new \u00e4\u20ac\U0001D11E.exe"); }
     std::u16string target() const { return windows_path(u"game/launcher.exe"); }
     std::set<std::string> gameFolder() const {
         std::set<std::string> names;

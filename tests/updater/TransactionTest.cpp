@@ -1,6 +1,8 @@
 // The replacement transaction over scripted file operations: its log lines, calls and codes.
+#include <algorithm>
 #include <deque>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,45 +10,57 @@
 
 #include "NativeUpdater/windows/NativeUpdaterWin32.h"
 #include "tests/support/RecordingSink.h"
+#include "win32/process.h"
 
 namespace veltrane::updater {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-// One scripted outcome of a MoveFileExW or DeleteFileW call.
+// One scripted outcome of a call.
 struct Outcome {
     win32::BOOL result;
     win32::DWORD error;
 };
+using Outcomes = std::deque<Outcome>;
 
+// The outcomes of each call, by what it is and what it names ("move FROM TO", "delete FILE",
+// "link LINK FILE", "copy FROM TO", "flush FILE"); a call whose script has run out succeeds.
+using Script = std::map<std::string, Outcomes>;
 // What GetFileAttributesW finds for the paths named; every other path is a plain file.
 using Attributes = std::map<std::string, win32::DWORD>;
 constexpr win32::DWORD kMissing = win32::INVALID_FILE_ATTRIBUTES;
 
-// A system whose moves, deletes and copies answer from a script (success once it runs out),
-// whose files have fixed attributes and whose sleeps return at once, recording what the
-// transaction asked for.
+const std::string kNew = "C:\\dl\\new.exe";
+const std::string kCurrent = "C:\\g\\launcher.exe";
+const std::string kBackup = "C:\\g\\launcher.exe.backup";
+const std::string kCopy = kCurrent + "." + std::to_string(win32::GetCurrentProcessId()) + ".partial";
+
+std::string move(const std::string& from, const std::string& to) { return "move " + from + " " + to; }
+std::string link(const std::string& name, const std::string& file) { return "link " + name + " " + file; }
+std::string copy(const std::string& from, const std::string& to) { return "copy " + from + " " + to; }
+
+// A system whose calls answer from a script, whose files have fixed attributes and whose
+// sleeps return at once, recording what the transaction asked for.
 class ScriptedSystem {
 public:
-    explicit ScriptedSystem(std::deque<Outcome> script, Attributes attributes = {})
+    explicit ScriptedSystem(Script script = {}, Attributes attributes = {})
         : script_(std::move(script)), attributes_(std::move(attributes)) {}
 
     TransactionSystem system() {
         TransactionSystem s;
         s.moveFileEx = [this](const char16_t* from, const char16_t* to, win32::DWORD flags) {
-            calls.push_back("move " + narrow(from) + " " + narrow(to) + " " + std::to_string(flags));
-            return next();
+            return call(move(narrow(from), narrow(to)), " " + std::to_string(flags));
         };
-        s.deleteFile = [this](const char16_t* file) {
-            calls.push_back("delete " + narrow(file));
-            return next();
+        s.deleteFile = [this](const char16_t* file) { return call("delete " + narrow(file)); };
+        s.createHardLink = [this](const char16_t* name, const char16_t* file) {
+            return call(link(narrow(name), narrow(file)));
         };
-        s.copyIntoPlace = [this](const char16_t* from, const char16_t* to) {
-            calls.push_back("copy " + narrow(from) + " " + narrow(to));
-            return next();
+        s.copyFile = [this](const char16_t* from, const char16_t* to) { return call(copy(narrow(from), narrow(to))); };
+        s.flushFile = [this](const char16_t* file) { return call("flush " + narrow(file)); };
+        s.removeInterruptedCopies = [this](const char16_t* target, const char16_t* keep) {
+            calls.push_back("remove copies " + narrow(target) + " but " + narrow(keep));
         };
-        s.removeInterruptedCopies = [this](const char16_t* target) { calls.push_back("remove copies " + narrow(target)); };
         s.getFileAttributes = [this](const char16_t* file) {
             const auto found = attributes_.find(narrow(file));
             if (found == attributes_.end()) return win32::FILE_ATTRIBUTE_NORMAL;
@@ -65,40 +79,34 @@ public:
 
     Lines calls;
     std::vector<win32::DWORD> sleeps;
+    // A call that throws instead of answering, as an allocation failure would.
+    std::string throwsAt;
 
 private:
     static std::string narrow(const char16_t* text) { return std::string(text, text + std::char_traits<char16_t>::length(text)); }
-    win32::BOOL next() {
-        if (script_.empty()) return win32::TRUE;
-        const Outcome o = script_.front();
-        script_.pop_front();
+    win32::BOOL call(const std::string& what, const std::string& details = {}) {
+        calls.push_back(what + details);
+        if (what == throwsAt) throw std::bad_alloc();
+        Outcomes& outcomes = script_[what];
+        if (outcomes.empty()) return win32::TRUE;
+        const Outcome o = outcomes.front();
+        outcomes.pop_front();
         lastError_ = o.error;
         return o.result;
     }
-    std::deque<Outcome> script_;
+    Script script_;
     Attributes attributes_;
     win32::DWORD lastError_ = 0;
 };
 
-std::deque<Outcome> failures(int count, win32::DWORD error) {
-    return std::deque<Outcome>(static_cast<std::size_t>(count), Outcome{win32::FALSE, error});
-}
-std::deque<Outcome> operator+(std::deque<Outcome> a, const std::deque<Outcome>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-const std::deque<Outcome> kSuccess = {{win32::TRUE, 0}};
-// Install attempts whose move finds another volume and whose copy then fails.
-std::deque<Outcome> copiesThatFail(int count, win32::DWORD error) {
-    std::deque<Outcome> script;
-    for (int i = 0; i < count; ++i) script = script + failures(1, win32::ERROR_NOT_SAME_DEVICE) + failures(1, error);
-    return script;
+Outcomes failures(int count, win32::DWORD error) {
+    return Outcomes(static_cast<std::size_t>(count), Outcome{win32::FALSE, error});
 }
 
-// The retry lines before attempts 2..attempts, each with the code of the failed attempt.
-Lines retries(int attempts, std::int32_t code) {
+// The retry lines before attempts from..to, each with the code of the failed attempt.
+Lines retries(int to, std::int32_t code, int from = 2) {
     Lines lines;
-    for (int i = 2; i <= attempts; ++i)
+    for (int i = from; i <= to; ++i)
         lines.push_back("Error: " + std::to_string(code) + ", going for attempt " + std::to_string(i) + "...");
     return lines;
 }
@@ -108,6 +116,7 @@ Lines operator+(Lines a, const Lines& b) {
 }
 
 const Lines kBackingUp = {"Info: Backing up previous version of the launcher..."};
+const Lines kWaiting = {"Info: Waiting for C:\\dl\\new.exe before moving the previous version aside..."};
 const Lines kBackedUp = {"Info: Previous version has been backed up as C:\\g\\launcher.exe.backup.",
                          "Info: Installing new version of the launcher..."};
 const Lines kInstalled = {"Info: Moved C:\\dl\\new.exe to C:\\g\\launcher.exe successfully.",
@@ -126,15 +135,26 @@ Lines leftover(int code) {
     return {"Warning: Couldn't remove previous version backup: C:\\g\\launcher.exe.backup with error code " +
             std::to_string(code) + ". This is probably OK, but we are not happy about it..."};
 }
+Lines notInstalled(int code) {
+    return {"Error: Failed to install update: C:\\dl\\new.exe with error code " + std::to_string(code) +
+            ". The previous version stays in place."};
+}
+
+// The new version on another volume: the link that tells the volume fails with 17.
+Script otherVolume(Script script = {}) {
+    script[link(kCopy, kNew)].push_front({win32::FALSE, win32::ERROR_NOT_SAME_DEVICE});
+    return script;
+}
 
 struct Row {
     const char* name;
-    std::deque<Outcome> script;
+    Script script;
     UpdateResult result;
     std::int32_t errorCode;
     Lines log;
     std::size_t pauses;
     Attributes attributes = {};
+    bool launcherNameHeld = true;
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -146,9 +166,9 @@ TEST_P(Transaction, LogsEveryStepAndLeavesTheLastCode) {
     ScriptedSystem scripted(row.script, row.attributes);
     testing::RecordingSink sink;
     std::int32_t errorCode = 0;
-    const UpdateResult result = performUpdate(u"C:\\dl\\new.exe", u"C:\\g\\launcher.exe",
-                                              u"C:\\g\\launcher.exe.backup", errorCode, false,
-                                              UpdateResult::COMPLETE_FAILURE, scripted.system());
+    const UpdateResult result =
+        performUpdate(u"C:\\dl\\new.exe", u"C:\\g\\launcher.exe", u"C:\\g\\launcher.exe.backup", errorCode, false,
+                      UpdateResult::COMPLETE_FAILURE, row.launcherNameHeld, scripted.system());
     EXPECT_EQ(result, row.result);
     EXPECT_EQ(errorCode, row.errorCode);
     EXPECT_EQ(sink.levelsAndTexts(), row.log);
@@ -157,76 +177,135 @@ TEST_P(Transaction, LogsEveryStepAndLeavesTheLastCode) {
         EXPECT_NE(line.find(": NativeUpdaterWin32.cpp("), std::string::npos) << line;
 }
 
+const std::string kBackupMove = move(kCurrent, kBackup);
+const std::string kInstallMove = move(kNew, kCurrent);
+const std::string kRollbackMove = move(kBackup, kCurrent);
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, Transaction,
     ::testing::Values(
         Row{"every_step_succeeds_at_once", {}, UpdateResult::COMPLETE_SUCCESS, 0,
             kBackingUp + kBackedUp + kInstalled + kRemoved, 0},
-        Row{"current_file_missing", failures(30, 2), UpdateResult::BACKUP_FAILED, 2,
+        Row{"current_file_missing", {{kBackupMove, failures(30, 2)}}, UpdateResult::BACKUP_FAILED, 2,
             kBackingUp + retries(30, 2) + kBackupFailed, 29},
-        Row{"backup_succeeds_at_fifth_attempt", failures(4, 32), UpdateResult::COMPLETE_SUCCESS, 0,
+        Row{"backup_succeeds_at_fifth_attempt", {{kBackupMove, failures(4, 32)}}, UpdateResult::COMPLETE_SUCCESS, 0,
             kBackingUp + retries(5, 32) + kBackedUp + kInstalled + kRemoved, 4},
-        Row{"install_fails_rollback_succeeds", kSuccess + failures(30, 5), UpdateResult::ROLLED_BACK, 0,
+        // A backup whose rename happened although it reported a failure is made.
+        Row{"backup_made_but_reported_failure", {{kBackupMove, failures(1, 1117)}}, UpdateResult::COMPLETE_SUCCESS, 0,
+            kBackingUp + kBackedUp + kInstalled + kRemoved, 0, {{kCurrent, kMissing}}, false},
+        Row{"install_fails_rollback_succeeds", {{kInstallMove, failures(30, 5)}}, UpdateResult::ROLLED_BACK, 0,
             kBackingUp + kBackedUp + retries(30, 5) + kInstallFailed + kRestored, 29},
-        Row{"install_and_rollback_fail", kSuccess + failures(30, 5) + failures(120, 32),
+        Row{"install_and_rollback_fail", {{kInstallMove, failures(30, 5)}, {kRollbackMove, failures(120, 32)}},
             UpdateResult::COMPLETE_FAILURE, 32,
             kBackingUp + kBackedUp + retries(30, 5) + kInstallFailed + retries(120, 32) + kNotRestored, 148},
-        Row{"rollback_succeeds_late", kSuccess + failures(30, 5) + failures(7, 32), UpdateResult::ROLLED_BACK, 0,
-            kBackingUp + kBackedUp + retries(30, 5) + kInstallFailed + retries(8, 32) + kRestored, 36},
-        Row{"backup_cannot_be_deleted", kSuccess + kSuccess + failures(30, 5), UpdateResult::LEFTOVER_BACKUP, 5,
+        Row{"rollback_succeeds_late", {{kInstallMove, failures(30, 5)}, {kRollbackMove, failures(7, 32)}},
+            UpdateResult::ROLLED_BACK, 0, kBackingUp + kBackedUp + retries(30, 5) + kInstallFailed + retries(8, 32) + kRestored,
+            36},
+        // The backup is gone and a launcher stands: another updater has put its version in place.
+        Row{"rollback_finds_a_launcher_put_in_place_by_another",
+            {{kInstallMove, failures(30, 5)}, {kRollbackMove, failures(1, 2)}}, UpdateResult::ROLLED_BACK, 0,
+            kBackingUp + kBackedUp + retries(30, 5) + kInstallFailed +
+                Lines{"Info: Found no C:\\g\\launcher.exe.backup but a launcher at C:\\g\\launcher.exe: another "
+                      "updater has put it in place."},
+            29},
+        Row{"backup_cannot_be_deleted", {{"delete " + kBackup, failures(30, 5)}}, UpdateResult::LEFTOVER_BACKUP, 5,
             kBackingUp + kBackedUp + kInstalled + retries(30, 5) + leftover(5), 29},
-        Row{"delete_fails_once_then_works", kSuccess + kSuccess + failures(1, 32),
-            UpdateResult::COMPLETE_SUCCESS, 32, kBackingUp + kBackedUp + kInstalled + retries(2, 32) + kRemoved, 1},
-        Row{"negative_code_prints_signed", failures(30, 0x80070005), UpdateResult::BACKUP_FAILED,
+        Row{"delete_fails_once_then_works", {{"delete " + kBackup, failures(1, 32)}}, UpdateResult::COMPLETE_SUCCESS, 32,
+            kBackingUp + kBackedUp + kInstalled + retries(2, 32) + kRemoved, 1},
+        Row{"negative_code_prints_signed", {{kBackupMove, failures(30, 0x80070005)}}, UpdateResult::BACKUP_FAILED,
             static_cast<std::int32_t>(0x80070005), kBackingUp + retries(30, -2147024891) + kBackupFailed, 29},
-        Row{"install_fails_once_then_works", kSuccess + failures(1, 32), UpdateResult::COMPLETE_SUCCESS, 0,
+        Row{"install_fails_once_then_works", {{kInstallMove, failures(1, 32)}}, UpdateResult::COMPLETE_SUCCESS, 0,
             kBackingUp + kBackedUp + retries(2, 32) + kInstalled + kRemoved, 1},
-        Row{"backup_already_deleted_by_another_updater", kSuccess + kSuccess + failures(1, 2),
+        Row{"backup_already_deleted_by_another_updater", {{"delete " + kBackup, failures(1, 2)}},
             UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + kBackedUp + kInstalled + kRemoved, 0},
-        // A folder stays a folder: the install gives up at once and the old version returns.
-        Row{"new_version_is_a_folder", {}, UpdateResult::ROLLED_BACK, 0,
-            kBackingUp + kBackedUp + kInstallFailed + kRestored, 0,
-            {{"C:\\dl\\new.exe", win32::FILE_ATTRIBUTE_DIRECTORY}}},
-        Row{"new_version_is_a_folder_and_rollback_fails", kSuccess + failures(120, 32),
-            UpdateResult::COMPLETE_FAILURE, 32,
-            kBackingUp + kBackedUp + kInstallFailed + retries(120, 32) + kNotRestored,
-            119, {{"C:\\dl\\new.exe", win32::FILE_ATTRIBUTE_DIRECTORY}}},
+        // What the new version lacks keeps the old version in place: nothing is moved.
+        Row{"new_version_is_a_folder", {}, UpdateResult::ROLLED_BACK, 0, kBackingUp + notInstalled(336), 0,
+            {{kNew, win32::FILE_ATTRIBUTE_DIRECTORY}}},
+        Row{"new_version_missing", {}, UpdateResult::ROLLED_BACK, 0,
+            kBackingUp + kWaiting + retries(30, 2) + notInstalled(2), 29, {{kNew, kMissing}}},
+        Row{"new_version_held_for_a_while", {{"flush " + kNew, failures(3, 32)}}, UpdateResult::COMPLETE_SUCCESS, 0,
+            kBackingUp + kWaiting + retries(4, 32) + kBackedUp + kInstalled + kRemoved, 3},
+        // The held new version and the install's renames share the install's attempts.
+        Row{"new_version_held_then_its_rename_fails", {{"flush " + kNew, failures(3, 32)}, {kInstallMove, failures(30, 5)}},
+            UpdateResult::ROLLED_BACK, 0,
+            kBackingUp + kWaiting + retries(4, 32) + kBackedUp + retries(30, 5, 5) + kInstallFailed + kRestored, 29},
         // An earlier run stopped after its backup: the install goes on from there.
         Row{"only_the_backup_is_there", {}, UpdateResult::COMPLETE_SUCCESS, 0,
-            kBackingUp + kResumed + kInstalled + kRemoved, 0, {{"C:\\g\\launcher.exe", kMissing}}},
-        Row{"only_the_backup_is_there_and_new_version_missing", failures(30, 2), UpdateResult::ROLLED_BACK, 0,
-            kBackingUp + kResumed + retries(30, 2) + kInstallFailed + kRestored, 29,
-            {{"C:\\g\\launcher.exe", kMissing}}},
-        Row{"neither_launcher_nor_backup", failures(30, 2), UpdateResult::BACKUP_FAILED, 2,
-            kBackingUp + retries(30, 2) + kBackupFailed, 29,
-            {{"C:\\g\\launcher.exe", kMissing}, {"C:\\g\\launcher.exe.backup", kMissing}}},
-        Row{"new_version_on_another_volume", kSuccess + std::deque<Outcome>{{win32::FALSE, 17}},
-            UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + kBackedUp + kInstalled + kRemoved, 0},
-        Row{"copy_from_another_volume_fails_on_a_full_disk", kSuccess + copiesThatFail(30, 112),
-            UpdateResult::ROLLED_BACK, 0, kBackingUp + kBackedUp + retries(30, 112) + kInstallFailed + kRestored, 29}),
+            kBackingUp + kResumed + kInstalled + kRemoved, 0, {{kCurrent, kMissing}}},
+        Row{"only_the_backup_is_there_and_new_version_missing", {}, UpdateResult::ROLLED_BACK, 0,
+            kBackingUp + kResumed + retries(30, 2) + kInstallFailed + kRestored, 29, {{kCurrent, kMissing}, {kNew, kMissing}}},
+        // Without the launcher's name the backup may be another updater's, still at work.
+        Row{"only_the_backup_is_there_without_the_launchers_name", {{kBackupMove, failures(30, 2)}},
+            UpdateResult::BACKUP_FAILED, 2, kBackingUp + retries(30, 2) + kBackupFailed, 29, {{kCurrent, kMissing}},
+            false},
+        Row{"neither_launcher_nor_backup", {{kBackupMove, failures(30, 2)}}, UpdateResult::BACKUP_FAILED, 2,
+            kBackingUp + retries(30, 2) + kBackupFailed, 29, {{kCurrent, kMissing}, {kBackup, kMissing}}},
+        Row{"new_version_on_another_volume", otherVolume(), UpdateResult::COMPLETE_SUCCESS, 0,
+            kBackingUp + kBackedUp + kInstalled + kRemoved, 0},
+        Row{"copy_from_another_volume_fails_on_a_full_disk", otherVolume({{copy(kNew, kCopy), failures(30, 112)}}),
+            UpdateResult::ROLLED_BACK, 0, kBackingUp + kWaiting + retries(30, 112) + notInstalled(112), 29}),
     [](const ::testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
 
-TEST(Transaction, CallsEachPhaseWithItsPathsAndFlags) {
-    ScriptedSystem scripted(kSuccess + failures(1, 5));
-    testing::RecordingSink sink;
-    std::int32_t errorCode = 0;
-    performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_SUCCESS, scripted.system());
-    EXPECT_EQ(scripted.calls,
-              (Lines{"move C C.backup 9", "remove copies C", "move N C 9", "move N C 9", "delete C.backup"}));
-
-    ScriptedSystem rollback(kSuccess + failures(30, 5));
-    performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_SUCCESS, rollback.system());
-    EXPECT_EQ(rollback.calls.back(), "move C.backup C 9");
-
-    ScriptedSystem otherVolume(kSuccess + copiesThatFail(1, 112) + failures(1, win32::ERROR_NOT_SAME_DEVICE));
-    performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_SUCCESS, otherVolume.system());
-    EXPECT_EQ(otherVolume.calls, (Lines{"move C C.backup 9", "remove copies C", "move N C 9", "copy N C", "move N C 9",
-                                        "copy N C", "delete C.backup"}));
+// Everything that can be done while the old version stands comes first; then the two renames
+// follow each other.
+TEST(Transaction, CallsEachStepWithItsPathsAndFlags) {
+    const std::string copyName = "C." + std::to_string(win32::GetCurrentProcessId()) + ".partial";
+    struct Case {
+        const char* name;
+        Script script;
+        Lines calls;
+    };
+    const Case cases[] = {
+        {"one volume",
+         {},
+         {"remove copies C but N", "link C.partial N", "delete C.partial", "flush N", "move C C.backup 1", "move N C 9",
+          "delete C.backup"}},
+        {"another volume",
+         {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}},
+         {"remove copies C but N", "link C.partial N", "copy N C.partial", "flush C.partial", "move C C.backup 1",
+          "move C.partial C 9", "delete N", "delete C.backup"}},
+        // A held copy is flushed again, not copied again.
+        {"a copy held for a moment",
+         {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}, {"flush " + copyName, failures(1, 32)}},
+         {"remove copies C but N", "link C.partial N", "copy N C.partial", "flush C.partial", "flush C.partial",
+          "move C C.backup 1", "move C.partial C 9", "delete N", "delete C.backup"}},
+        // A copy under this run's own name is never written through a link to the new version.
+        {"a leftover under this run's name",
+         {{link(copyName, "N"), failures(1, win32::ERROR_ALREADY_EXISTS)}},
+         {"remove copies C but N", "link C.partial N", "delete C.partial", "link C.partial N", "delete C.partial",
+          "flush N", "move C C.backup 1", "move N C 9", "delete C.backup"}},
+        {"a copy that fails is removed",
+         {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}, {copy("N", copyName), failures(30, 112)}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        ScriptedSystem scripted(c.script);
+        testing::RecordingSink sink;
+        std::int32_t errorCode = 0;
+        performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_SUCCESS, true,
+                      scripted.system());
+        // Short names: the copy's name without the process id.
+        Lines calls;
+        const std::string pid = "." + std::to_string(win32::GetCurrentProcessId());
+        for (std::string call : scripted.calls) {
+            for (std::size_t at; (at = call.find(pid)) != std::string::npos;) call.erase(at, pid.size());
+            calls.push_back(call);
+        }
+        if (c.calls.empty()) {
+            EXPECT_EQ(calls.back(), "delete C.partial") << c.name;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "copy N C.partial"), 30) << c.name;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "delete C.partial"), 30) << c.name;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "link C.partial N"), 1) << c.name;
+        } else {
+            EXPECT_EQ(calls, c.calls) << c.name;
+        }
+    }
 }
 
 // The backup keeps the installed file's read-only attribute; the updater clears it, and
-// nothing else, before it replaces or deletes the backup.
-TEST(Transaction, ClearsTheBackupsReadOnlyAttributeBeforeReplacingOrDeletingIt) {
+// nothing else, before it replaces or deletes the backup. A read-only new version loses the
+// attribute before it is flushed.
+TEST(Transaction, ClearsReadOnlyAttributesItMustWriteThrough) {
     constexpr win32::DWORD kArchive = 0x20;
     struct Case {
         win32::DWORD attributes;
@@ -234,43 +313,79 @@ TEST(Transaction, ClearsTheBackupsReadOnlyAttributeBeforeReplacingOrDeletingIt) 
     };
     for (const Case& c : {Case{win32::FILE_ATTRIBUTE_READONLY | kArchive, "32"},
                           Case{win32::FILE_ATTRIBUTE_READONLY, "128"}}) {
-        ScriptedSystem scripted({}, {{"C.backup", c.attributes}});
+        ScriptedSystem scripted({}, {{"C.backup", c.attributes}, {"N", c.attributes}});
         testing::RecordingSink sink;
         std::int32_t errorCode = 0;
-        EXPECT_EQ(performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_FAILURE,
+        EXPECT_EQ(performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_FAILURE, true,
                                 scripted.system()),
                   UpdateResult::COMPLETE_SUCCESS);
-        EXPECT_EQ(scripted.calls, (Lines{"attributes C.backup " + c.cleared, "move C C.backup 9", "remove copies C",
-                                         "move N C 9", "attributes C.backup " + c.cleared, "delete C.backup"}));
+        const Lines tail(scripted.calls.begin() + 3, scripted.calls.end());
+        EXPECT_EQ(tail, (Lines{"attributes N " + c.cleared, "flush N", "attributes C.backup " + c.cleared,
+                               "move C C.backup 1", "move N C 9", "attributes C.backup " + c.cleared,
+                               "delete C.backup"}));
     }
 }
 
-// A simulated run writes what a real run with that outcome writes, makes no call and
-// never pauses; its retry lines carry whatever the thread's last error is.
+// A run that stops by an exception between the backup and the install puts the old version
+// back before the catch-all tells the user to restart the game.
+TEST(Transaction, AnExceptionAfterTheBackupPutsTheOldVersionBack) {
+    for (const bool resumed : {false, true}) {
+        ScriptedSystem scripted({{"move B C", failures(2, 32)}}, resumed ? Attributes{{"C", kMissing}} : Attributes{});
+        scripted.throwsAt = "move N C";
+        testing::RecordingSink sink;
+        std::int32_t errorCode = 0;
+        EXPECT_THROW(performUpdate(u"N", u"C", u"B", errorCode, false, UpdateResult::COMPLETE_SUCCESS, true,
+                                   scripted.system()),
+                     std::bad_alloc);
+        EXPECT_EQ(Lines(scripted.calls.end() - 4, scripted.calls.end()),
+                  (Lines{"move N C 9", "move B C 9", "move B C 9", "move B C 9"}))
+            << resumed;
+        EXPECT_EQ(scripted.sleeps.size(), 2u);
+    }
+    // Before the backup, and after the install, nothing is moved back.
+    for (const char* call : {"flush N", "delete B"}) {
+        ScriptedSystem scripted;
+        scripted.throwsAt = call;
+        testing::RecordingSink sink;
+        std::int32_t errorCode = 0;
+        EXPECT_THROW(performUpdate(u"N", u"C", u"B", errorCode, false, UpdateResult::COMPLETE_SUCCESS, true,
+                                   scripted.system()),
+                     std::bad_alloc);
+        EXPECT_EQ(scripted.calls.back(), call);
+    }
+}
+
+// A simulated run writes what a real run with that outcome writes, makes no call, never
+// pauses and never looks at the files; its retry lines carry whatever the thread's last
+// error is.
 TEST(Transaction, SimulationMatchesTheRealRunOfEachOutcome) {
     struct Case {
         UpdateResult expected;
-        std::deque<Outcome> realScript;
+        Script realScript;
     };
     const Case cases[] = {
         {UpdateResult::COMPLETE_SUCCESS, {}},
-        {UpdateResult::LEFTOVER_BACKUP, kSuccess + kSuccess + failures(30, 7)},
-        {UpdateResult::BACKUP_FAILED, failures(30, 7)},
-        {UpdateResult::ROLLED_BACK, kSuccess + failures(30, 7)},
-        {UpdateResult::COMPLETE_FAILURE, kSuccess + failures(30, 7) + failures(120, 7)},
+        {UpdateResult::LEFTOVER_BACKUP, {{"delete B", failures(30, 7)}}},
+        {UpdateResult::BACKUP_FAILED, {{"move C B", failures(30, 7)}}},
+        {UpdateResult::ROLLED_BACK, {{"move N C", failures(30, 7)}}},
+        {UpdateResult::COMPLETE_FAILURE, {{"move N C", failures(30, 7)}, {"move B C", failures(120, 7)}}},
     };
     for (const Case& c : cases) {
         ScriptedSystem real(c.realScript);
         testing::RecordingSink realLog;
         std::int32_t realCode = 0;
-        performUpdate(u"N", u"C", u"B", realCode, false, c.expected, real.system());
+        performUpdate(u"N", u"C", u"B", realCode, false, c.expected, true, real.system());
 
-        ScriptedSystem simulated({});
+        ScriptedSystem simulated;
         TransactionSystem system = simulated.system();
         system.getLastError = [] { return win32::DWORD{7}; };
+        system.getFileAttributes = [](const char16_t*) -> win32::DWORD {
+            ADD_FAILURE() << "a simulated run looked at a file";
+            return kMissing;
+        };
         testing::RecordingSink simulatedLog;
         std::int32_t simulatedCode = 0;
-        EXPECT_EQ(performUpdate(u"N", u"C", u"B", simulatedCode, true, c.expected, system), c.expected);
+        EXPECT_EQ(performUpdate(u"N", u"C", u"B", simulatedCode, true, c.expected, true, system), c.expected);
         EXPECT_EQ(simulatedLog.levelsAndTexts(), realLog.levelsAndTexts()) << static_cast<int>(c.expected);
         EXPECT_EQ(simulatedCode, realCode);
         EXPECT_TRUE(simulated.calls.empty());
@@ -280,10 +395,10 @@ TEST(Transaction, SimulationMatchesTheRealRunOfEachOutcome) {
 
 TEST(Transaction, ExpectedResultDoesNotSteerARealRun) {
     for (int expected = 0; expected <= 4; ++expected) {
-        ScriptedSystem scripted(kSuccess + failures(30, 5));
+        ScriptedSystem scripted({{"move N C", failures(30, 5)}});
         testing::RecordingSink sink;
         std::int32_t errorCode = 0;
-        EXPECT_EQ(performUpdate(u"N", u"C", u"B", errorCode, false, static_cast<UpdateResult>(expected),
+        EXPECT_EQ(performUpdate(u"N", u"C", u"B", errorCode, false, static_cast<UpdateResult>(expected), true,
                                 scripted.system()),
                   UpdateResult::ROLLED_BACK);
     }

@@ -31,8 +31,10 @@ int openFlagsFor(DWORD desiredAccess, DWORD creationDisposition, DWORD flags) {
     if ((openFlags & ~kKnownFlags) != 0) return -1;
     if ((openFlags & FILE_FLAG_BACKUP_SEMANTICS) != 0 && (desiredAccess & ~kQueryAccess) == 0)
         return O_PATH | O_CLOEXEC | ((openFlags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0);
-    if (openFlags == 0 && desiredAccess == GENERIC_READ) return O_RDONLY | O_CLOEXEC;
-    if (openFlags == 0 && desiredAccess == GENERIC_WRITE) return O_WRONLY | O_CLOEXEC;
+    // The right to delete or rename takes no open flag of its own.
+    const DWORD dataAccess = desiredAccess & ~DELETE;
+    if (openFlags == 0 && dataAccess == GENERIC_READ) return O_RDONLY | O_CLOEXEC;
+    if (openFlags == 0 && dataAccess == GENERIC_WRITE) return O_WRONLY | O_CLOEXEC;
     return -1;
 }
 

@@ -1,9 +1,12 @@
 // CreateProcessW: the command line split as the started program's C runtime would split
 // it, the program token mapped from drive Z:, and the program started without waiting.
-// GetConsoleWindow: whether this process has a controlling terminal.
+// GetConsoleWindow: whether this process has a controlling terminal. OpenProcess and
+// WaitForSingleObject: whether a process has ended, through a process file descriptor.
 #include "win32/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
 #include "win32/posix/spawn.h"
+#include "win32/sync.h"
 
 namespace win32 {
 namespace {
@@ -31,8 +35,28 @@ public:
     explicit Process(pid_t pid) : pid_(pid) {}
     ~Process() override { ::waitpid(pid_, nullptr, WNOHANG); }
 
+    // Whether the child has ended, leaving it to be reaped on close.
+    bool ended() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+    }
+
 private:
     pid_t pid_;
+};
+
+// Any process, opened by its id: its process file descriptor becomes readable when it ends.
+class OpenedProcess final : public posix::KernelObject {
+public:
+    explicit OpenedProcess(int pidfd) : pidfd_(pidfd) {}
+
+    bool ended() const {
+        pollfd poll{pidfd_.get(), POLLIN, 0};
+        return ::poll(&poll, 1, 0) == 1;
+    }
+
+private:
+    posix::FileDescriptor pidfd_;
 };
 
 // A POSIX process has no thread object of its own to stand for; the handle only has to
@@ -102,5 +126,22 @@ HWND GetConsoleWindow() {
 }
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
+    const long pidfd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0);
+    if (pidfd < 0) {
+        return posix::failWith(errno == ESRCH || errno == EINVAL ? ERROR_INVALID_PARAMETER
+                                                                 : posix::windowsErrorFromErrno(errno),
+                               HANDLE{nullptr});
+    }
+    return posix::toHandle(new OpenedProcess(static_cast<int>(pidfd)));
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    if (milliseconds != 0) return posix::failWith(ERROR_CALL_NOT_IMPLEMENTED, WAIT_FAILED);
+    if (const auto* opened = posix::fromHandle<OpenedProcess>(handle)) return opened->ended() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    if (const auto* child = posix::fromHandle<Process>(handle)) return child->ended() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    return posix::failWith(ERROR_INVALID_HANDLE, WAIT_FAILED);
+}
 
 }  // namespace win32

@@ -48,6 +48,11 @@ BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BO
     return ::CopyFileW(as_wcstr(existingFileName), as_wcstr(newFileName), failIfExists);
 }
 
+BOOL CreateHardLinkW(const char16_t* fileName, const char16_t* existingFileName, SECURITY_ATTRIBUTES* attributes) {
+    return ::CreateHardLinkW(as_wcstr(fileName), as_wcstr(existingFileName),
+                             reinterpret_cast<::LPSECURITY_ATTRIBUTES>(attributes));
+}
+
 DWORD GetFileAttributesW(const char16_t* fileName) { return ::GetFileAttributesW(as_wcstr(fileName)); }
 
 BOOL SetFileAttributesW(const char16_t* fileName, DWORD fileAttributes) {

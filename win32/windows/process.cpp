@@ -59,6 +59,10 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
 
 DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId) {
+    return ::OpenProcess(desiredAccess, inheritHandle, processId);
+}
+
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs) {
     static const SystemFunction<decltype(::CommandLineToArgvW)> split(L"shell32.dll", "CommandLineToArgvW");
     const auto function = split.get();

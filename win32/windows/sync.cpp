@@ -11,4 +11,6 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES* attributes, BOOL initialOwner, const ch
 
 void Sleep(DWORD milliseconds) { ::Sleep(milliseconds); }
 
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) { return ::WaitForSingleObject(handle, milliseconds); }
+
 }  // namespace win32

@@ -1,6 +1,7 @@
-// The install across volumes when the disk fills up, which only our POSIX layer can bring
-// about here: a file size limit makes the copy's writes fail partway.
+// What only our POSIX layer can bring about here: a disk that fills up during the copy (a
+// file size limit makes its writes fail partway), and an updater known to be alive.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <set>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "NativeUpdater/windows/InstallCopy.h"
+#include "NativeUpdater/windows/TransactionSystem.h"
 #include "tests/updater/InstallCopyFixture.h"
 #include "win32/errors.h"
 
@@ -19,22 +21,36 @@ using namespace veltrane::testing;
 using InstallCopy = InstallCopyFixture;
 
 TEST_F(InstallCopy, ACopyThatRunsOutOfSpaceLeavesNoPartOfIt) {
+    TransactionSystem system;
+    system.createHardLink = [](const char16_t*, const char16_t*) {
+        win32::SetLastError(win32::ERROR_NOT_SAME_DEVICE);
+        return win32::FALSE;
+    };
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const win32::BOOL copied = copyIntoPlace(source().c_str(), target().c_str());
+    InstallSource source(download(), target(), system);
+    const win32::BOOL prepared = source.prepare();
     const win32::DWORD error = win32::GetLastError();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_FALSE(copied);
+    EXPECT_FALSE(prepared);
     EXPECT_EQ(error, win32::ERROR_GEN_FAILURE);
     EXPECT_EQ(read_file(std_path(u"game/launcher.exe")), "old version");
-    EXPECT_EQ(read_file(std_path(u"download/new \u00e4\u20ac\U0001D11E.exe")), newBytes);
+    EXPECT_EQ(read_file(downloaded()), newBytes);
     EXPECT_EQ(gameFolder(), std::set<std::string>{"launcher.exe"});
+}
+
+// The test's own parent runs for as long as the test does: its copy is in use.
+TEST_F(InstallCopy, KeepsTheCopyOfAnUpdaterThatStillRuns) {
+    const std::string live = "launcher.exe." + std::to_string(::getppid()) + ".partial";
+    write_file(std_path("game/" + live), "bytes");
+    removeInterruptedCopies(target().c_str(), download().c_str());
+    EXPECT_EQ(gameFolder(), (std::set<std::string>{"launcher.exe", live}));
 }
 
 }  // namespace

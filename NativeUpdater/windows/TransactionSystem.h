@@ -1,0 +1,37 @@
+// The system calls of the replacement transaction, replaceable so that tests can script
+// failures and make the one-second pauses return at once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "NativeUpdater/windows/InstallCopy.h"
+#include "win32/errors.h"
+#include "win32/files.h"
+#include "win32/sync.h"
+
+namespace veltrane::updater {
+
+struct TransactionSystem {
+    std::function<win32::BOOL(const char16_t*, const char16_t*, win32::DWORD)> moveFileEx = win32::MoveFileExW;
+    std::function<win32::BOOL(const char16_t*)> deleteFile = win32::DeleteFileW;
+    std::function<win32::DWORD(const char16_t*)> getFileAttributes = win32::GetFileAttributesW;
+    std::function<win32::BOOL(const char16_t*, win32::DWORD)> setFileAttributes = win32::SetFileAttributesW;
+    // (link, existing file)
+    std::function<win32::BOOL(const char16_t*, const char16_t*)> createHardLink =
+        [](const char16_t* link, const char16_t* existing) { return win32::CreateHardLinkW(link, existing, nullptr); };
+    // (source, copy): the copy is made anew.
+    std::function<win32::BOOL(const char16_t*, const char16_t*)> copyFile =
+        [](const char16_t* source, const char16_t* copy) { return win32::CopyFileW(source, copy, win32::FALSE); };
+    std::function<win32::BOOL(const char16_t*)> flushFile = updater::flushFile;
+    std::function<void(const char16_t*, const char16_t*)> removeInterruptedCopies = updater::removeInterruptedCopies;
+    std::function<win32::DWORD()> getLastError = win32::GetLastError;
+    std::function<void(win32::DWORD)> setLastError = win32::SetLastError;
+    std::function<void(win32::DWORD)> sleep = win32::Sleep;
+};
+
+// Takes the read-only attribute off a file, and nothing else, so that it can be written,
+// replaced or deleted: Windows refuses all three for a read-only file. Folders are left alone.
+void clearReadOnly(const std::u16string& file, const TransactionSystem& system);
+
+}  // namespace veltrane::updater
