@@ -9,7 +9,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import CAPTION, REINSTALL_URL, WINE, UpdaterTestCase, exit_code
+from harness import CAPTION, REINSTALL_URL, UPDATER, WINE, UpdaterTestCase, exit_code
 
 
 class SuccessfulUpdate(UpdaterTestCase):
