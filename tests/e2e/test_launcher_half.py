@@ -109,6 +109,18 @@ class LauncherInJob(LauncherTestCase):
     def test_updater_starts_inside_a_job_that_forbids_breaking_away(self):
         self.hand_over_from_a_job("no-breakaway")
 
+    def test_updater_started_again_inside_the_job_has_no_console(self):
+        # Refused the way out of the job, the launcher starts the updater a second time; the
+        # stand-in plays that updater and records whether it has a console. The job launcher
+        # runs on a terminal, so a program it started without CREATE_NO_WINDOW would share it.
+        consoles = self.scratch / "consoles"
+        self.env["VELTRANE_STAND_IN_CONSOLE_RECORD"] = self.win(consoles)
+        command = self.command(JOB_LAUNCHER, ["no-breakaway", self.win(STAND_IN), self.win(self.current),
+                                              self.win(self.new)])
+        self.assertEqual(self.run_to_end(["script", "-qec", shlex.join(command), "/dev/null"]), 0)
+        self.wait_for(lambda: consoles.exists() and consoles.read_text().count("\n") == 1, "the started program")
+        self.assertEqual(consoles.read_text(), "no console\n")
+
 
 class LauncherStartFailure(LauncherTestCase):
     def test_launcher_that_cannot_be_started_ends_the_run_with_an_error(self):
