@@ -1,6 +1,7 @@
 """The launcher's half of an update, through the launcher library: the stand-in launcher
 (built on it) starts the real updater, which replaces it and starts it again."""
 
+import contextlib
 import os
 import shlex
 import signal
@@ -133,16 +134,25 @@ class LauncherStartFailure(LauncherTestCase):
 
     @unittest.skipIf(WINE, "on POSIX the shell's program for addresses is xdg-open on PATH")
     def test_reinstall_page_that_cannot_be_opened_is_logged(self):
-        bin_dir = self.scratch / "bin"
-        (bin_dir / "xdg-open").unlink()
-        self.env["PATH"] = str(bin_dir)
-        run = self.update("--simulate_COMPLETE_FAILURE", trace=False)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        xdg_open = self.scratch / "bin" / "xdg-open"
+        self.env["PATH"] = str(xdg_open.parent)
         url = os.environ["VELTRANE_REINSTALL_URL"]
-        self.assertEqual(self.log()[-2:], [
-            ("Info", "Would exit with error, if this wasn't a simulation..."),
-            ("Error", f"Could not open the reinstall page: {url} with error code 2.")])
 
+        def busy():
+            # A program open for writing cannot start: ShellExecuteW answers 32, no success.
+            return open(xdg_open, "r+b")
+
+        def missing():
+            xdg_open.unlink()
+            return contextlib.nullcontext()
+
+        for what, code, unusable in (("busy", 32, busy), ("missing", 2, missing)):
+            with self.subTest(what), unusable():
+                run = self.update("--simulate_COMPLETE_FAILURE", trace=False)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(self.log()[-2:], [
+                    ("Info", "Would exit with error, if this wasn't a simulation..."),
+                    ("Error", f"Could not open the reinstall page: {url} with error code {code}.")])
 
 if __name__ == "__main__":
     unittest.main()
