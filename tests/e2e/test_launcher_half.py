@@ -154,5 +154,6 @@ class LauncherStartFailure(LauncherTestCase):
                     ("Info", "Would exit with error, if this wasn't a simulation..."),
                     ("Error", f"Could not open the reinstall page: {url} with error code {code}.")])
 
+
 if __name__ == "__main__":
     unittest.main()

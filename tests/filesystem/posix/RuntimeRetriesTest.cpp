@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,7 @@ TEST_F(RuntimeRetries, WriteThatIsRefusedEveryTimeFails) {
 TEST_F(RuntimeRetries, OpenThatIsInterruptedAFewTimesGoesThrough) {
     file_handle handle;
     {
+        // Well under the bound of retries.
         const InterruptingTimer timer(fifo_, 10);
         handle = fs.open_file(our_path("fifo"), "wb", ec);
     }
