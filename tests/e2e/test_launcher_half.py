@@ -1,6 +1,7 @@
 """The launcher's half of an update, through the launcher library: the stand-in launcher
 (built on it) starts the real updater, which replaces it and starts it again."""
 
+import contextlib
 import os
 import shlex
 import signal
@@ -109,6 +110,18 @@ class LauncherInJob(LauncherTestCase):
     def test_updater_starts_inside_a_job_that_forbids_breaking_away(self):
         self.hand_over_from_a_job("no-breakaway")
 
+    def test_updater_started_again_inside_the_job_has_no_console(self):
+        # Refused the way out of the job, the launcher starts the updater a second time; the
+        # stand-in plays that updater and records whether it has a console. The job launcher
+        # runs on a terminal, so a program it started without CREATE_NO_WINDOW would share it.
+        consoles = self.scratch / "consoles"
+        self.env["VELTRANE_STAND_IN_CONSOLE_RECORD"] = self.win(consoles)
+        command = self.command(JOB_LAUNCHER, ["no-breakaway", self.win(STAND_IN), self.win(self.current),
+                                              self.win(self.new)])
+        self.assertEqual(self.run_to_end(["script", "-qec", shlex.join(command), "/dev/null"]), 0)
+        self.wait_for(lambda: consoles.exists() and consoles.read_text().count("\n") == 1, "the started program")
+        self.assertEqual(consoles.read_text(), "no console\n")
+
 
 class LauncherStartFailure(LauncherTestCase):
     def test_launcher_that_cannot_be_started_ends_the_run_with_an_error(self):
@@ -121,15 +134,25 @@ class LauncherStartFailure(LauncherTestCase):
 
     @unittest.skipIf(WINE, "on POSIX the shell's program for addresses is xdg-open on PATH")
     def test_reinstall_page_that_cannot_be_opened_is_logged(self):
-        bin_dir = self.scratch / "bin"
-        (bin_dir / "xdg-open").unlink()
-        self.env["PATH"] = str(bin_dir)
-        run = self.update("--simulate_COMPLETE_FAILURE", trace=False)
-        self.assertEqual(run.returncode, 0, run.stderr)
+        xdg_open = self.scratch / "bin" / "xdg-open"
+        self.env["PATH"] = str(xdg_open.parent)
         url = os.environ["VELTRANE_REINSTALL_URL"]
-        self.assertEqual(self.log()[-2:], [
-            ("Info", "Would exit with error, if this wasn't a simulation..."),
-            ("Error", f"Could not open the reinstall page: {url} with error code 2.")])
+
+        def busy():
+            # A program open for writing cannot start: ShellExecuteW answers 32, no success.
+            return open(xdg_open, "r+b")
+
+        def missing():
+            xdg_open.unlink()
+            return contextlib.nullcontext()
+
+        for what, code, unusable in (("busy", 32, busy), ("missing", 2, missing)):
+            with self.subTest(what), unusable():
+                run = self.update("--simulate_COMPLETE_FAILURE", trace=False)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(self.log()[-2:], [
+                    ("Info", "Would exit with error, if this wasn't a simulation..."),
+                    ("Error", f"Could not open the reinstall page: {url} with error code {code}.")])
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ from harness import BUILD, TIMESTAMP, UPDATER, WINE, UpdaterTestCase
 
 SEALED_LOG = BUILD / "bin" / "sealed-log.exe"
 PLANTED = Path(os.environ.get("VELTRANE_PLANTED_LIBRARY", "planted.dll"))
+SHELL_EXECUTE_PROBE = Path(os.environ.get("VELTRANE_SHELL_EXECUTE_PROBE", "shell_execute_probe.exe"))
 OBJDUMP = os.environ.get("VELTRANE_OBJDUMP", "objdump")
 
 PLANTED_NAMES = ("version", "uxtheme", "dwmapi", "cryptbase", "propsys", "profapi", "userenv", "winmm",
@@ -135,6 +136,14 @@ class UnavailableLibraries(UpdaterTestCase):
         self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
         run = self.update("--simulate_COMPLETE_FAILURE")
         self.assertEqual(run.returncode, 0, run.stderr)
+
+    def test_shell_without_its_library_answers_that_it_was_not_found(self):
+        # The updater's own run cannot show it: without the shell there is no log folder.
+        self.refuse("shell32")
+        result = subprocess.run(self.command(SHELL_EXECUTE_PROBE, ["https://example.test/"]), env=self.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=240)
+        # SE_ERR_DLLNOTFOUND, with ERROR_MOD_NOT_FOUND as the last error.
+        self.assertEqual((result.returncode, result.stdout.split()), (0, [b"32", b"126"]), result.stderr)
 
     def test_sealing_without_the_random_source(self):
         self.refuse("advapi32")

@@ -7,6 +7,7 @@ import tempfile
 import subprocess
 import time
 import unittest
+from datetime import datetime, timedelta, timezone
 from pathlib import Path
 
 from harness import CAPTION, REINSTALL_URL, UPDATER, WINE, UpdaterTestCase, exit_code
@@ -22,6 +23,18 @@ class SuccessfulUpdate(UpdaterTestCase):
         self.assertEqual(self.restarted_launcher_arguments(), args)
         self.assertEqual(self.message_boxes(run), [])
         self.assertEqual(self.opened_addresses(run), [])
+
+    def test_start_line_gives_the_local_time_day_first(self):
+        # Five and a half hours east, in the form both C runtimes read, so that a clock of any
+        # other zone, UTC too, reads otherwise.
+        self.env["TZ"] = "IST-05:30"
+        zone = timezone(timedelta(hours=5, minutes=30))
+        before = datetime.now(zone).replace(microsecond=0, tzinfo=None)
+        self.update()
+        after = datetime.now(zone).replace(tzinfo=None)
+        text = self.log()[0][1]
+        stamp = datetime.strptime(text[:len("dd-mm-YYYY HH:MM:SS")], "%d-%m-%Y %H:%M:%S")
+        self.assertTrue(before <= stamp <= after, f"{text} is not between {before} and {after}")
 
     def test_launcher_that_lets_go_after_a_while(self):
         self.hold_launcher(2500)

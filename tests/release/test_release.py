@@ -52,6 +52,18 @@ def section_bytes(file, section):
     return bytes.fromhex("".join("".join(row[1:].split("  ")[0].split()[1:]) for row in rows))
 
 
+def symbol_count(file):
+    """How many symbols the COFF header says the file's symbol table holds. (A file without
+    symbols still points to where the table would be: the long section names' string table
+    follows it.)"""
+    data = file.read_bytes()
+    header = int.from_bytes(data[0x3C:0x40], "little")
+    if data[header:header + 4] != b"PE\0\0":
+        raise AssertionError(f"{file.name} is not a PE file")
+    # After the signature: machine, section count, time stamp, the table's place, its count.
+    return int.from_bytes(data[header + 16:header + 20], "little")
+
+
 def sections(file):
     return subprocess.run(["i686-w64-mingw32-objdump", "-h", str(file)], check=True, capture_output=True,
                           text=True).stdout
@@ -118,7 +130,9 @@ class Release(unittest.TestCase):
         for program in PROGRAMS:
             exe, debug = out / f"{program}.exe", out / f"{program}.exe.debug"
             self.assertNotIn(".debug_", sections(exe), exe.name)
+            self.assertEqual(symbol_count(exe), 0, exe.name)
             self.assertIn(".debug_info", sections(debug), debug.name)
+            self.assertGreater(symbol_count(debug), 0, debug.name)
             data = section_bytes(exe, ".gnu_debuglink")
             # The file name, NUL-padded to four bytes, then the CRC-32 of the debug file.
             name, crc = data[:-4].rstrip(b"\0"), int.from_bytes(data[-4:], "little")

@@ -1,15 +1,20 @@
 // open_file and write try an interrupted or refused runtime call again, but not for ever. A
 // FIFO makes both calls fail that way for as long as the test likes: opening it for writing
 // blocks until a reader comes, and a timer's signal interrupts that wait; writing to a full
-// one that does not block is refused with "try again".
+// one that does not block is refused with "try again". A write refused a given number of
+// times comes from a stream of the test's own, since a full FIFO refuses every try of a call
+// that does not pause between them.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,14 +27,18 @@ namespace {
 
 using namespace veltrane::testing;
 
-// Interrupts the process every millisecond with a signal that restarts nothing. Should a call
-// keep retrying for several seconds, the signal gives it a way through, so that a test of an
-// unbounded retry fails instead of hanging: it opens the FIFO for reading (which lets a
-// blocked open for writing finish) and drains it (which lets a write go on).
+// How many interruptions make a call that never gets through: several seconds' worth.
+constexpr int kTicksOfACallThatNeverGetsThrough = 5000;
+
+// Interrupts the process every millisecond with a signal that restarts nothing. After
+// ticksBeforeGivingWay signals it gives a call a way through: it opens the FIFO for reading
+// (which lets a blocked open for writing finish) and drains it (which lets a write go on).
+// Given several seconds' worth, a test of an unbounded retry fails instead of hanging.
 class InterruptingTimer {
 public:
-    explicit InterruptingTimer(const std::string& fifo) {
+    InterruptingTimer(const std::string& fifo, int ticksBeforeGivingWay) {
         fifo_ = fifo.c_str();
+        ticksBeforeGivingWay_ = ticksBeforeGivingWay;
         ticks_ = 0;
         reader_ = -1;
         struct sigaction action {};
@@ -49,10 +58,8 @@ public:
     InterruptingTimer& operator=(const InterruptingTimer&) = delete;
 
 private:
-    static constexpr int kTicksBeforeGivingWay = 5000;
-
     static void tick(int) {
-        if (++ticks_ < kTicksBeforeGivingWay) return;
+        if (++ticks_ < ticksBeforeGivingWay_) return;
         if (reader_ < 0) reader_ = ::open(fifo_, O_RDONLY | O_NONBLOCK);
         char sink[4096];
         while (reader_ >= 0 && ::read(reader_, sink, sizeof sink) > 0) {
@@ -60,9 +67,44 @@ private:
     }
 
     static inline const char* volatile fifo_ = nullptr;
+    static inline volatile sig_atomic_t ticksBeforeGivingWay_ = 0;
     static inline volatile sig_atomic_t ticks_ = 0;
     static inline volatile int reader_ = -1;
     struct sigaction previous_ {};
+};
+
+// An unbuffered stream whose first writes are refused, each with the next of the given errno
+// values, and whose later writes take everything.
+class RefusingStream {
+public:
+    explicit RefusingStream(std::vector<int> refusals) : refusals_(std::move(refusals)) {
+        stream_ = ::fopencookie(this, "w", {nullptr, &RefusingStream::write, nullptr, nullptr});
+        if (stream_ != nullptr) std::setvbuf(stream_, nullptr, _IONBF, 0);
+    }
+    ~RefusingStream() {
+        if (stream_ != nullptr) std::fclose(stream_);
+    }
+    RefusingStream(const RefusingStream&) = delete;
+    RefusingStream& operator=(const RefusingStream&) = delete;
+
+    std::FILE* stream() const { return stream_; }
+    const std::string& written() const { return written_; }
+
+private:
+    static ssize_t write(void* cookie, const char* data, std::size_t size) {
+        auto* self = static_cast<RefusingStream*>(cookie);
+        if (self->refused_ < self->refusals_.size()) {
+            errno = self->refusals_[self->refused_++];
+            return 0;
+        }
+        self->written_.append(data, size);
+        return static_cast<ssize_t>(size);
+    }
+
+    std::vector<int> refusals_;
+    std::size_t refused_ = 0;
+    std::string written_;
+    std::FILE* stream_ = nullptr;
 };
 
 class RuntimeRetries : public TempFolder {
@@ -81,7 +123,7 @@ protected:
 TEST_F(RuntimeRetries, OpenThatIsInterruptedEveryTimeFails) {
     file_handle handle;
     {
-        const InterruptingTimer timer(fifo_);
+        const InterruptingTimer timer(fifo_, kTicksOfACallThatNeverGetsThrough);
         handle = fs.open_file(our_path("fifo"), "wb", ec);
     }
     EXPECT_TRUE(handle.empty()) << "open_file kept retrying until the FIFO got a reader";
@@ -103,7 +145,7 @@ TEST_F(RuntimeRetries, WriteThatIsRefusedEveryTimeFails) {
 
     bool wrote = false;
     {
-        const InterruptingTimer timer(fifo_);
+        const InterruptingTimer timer(fifo_, kTicksOfACallThatNeverGetsThrough);
         wrote = fs.write(handle, bytes.data(), bytes.size(), ec);
     }
     EXPECT_FALSE(wrote) << "write kept retrying until the FIFO was drained";
@@ -111,6 +153,36 @@ TEST_F(RuntimeRetries, WriteThatIsRefusedEveryTimeFails) {
     std::error_code ignored;
     fs.close_file(handle, ignored);
     ::close(reader);
+}
+
+TEST_F(RuntimeRetries, OpenThatIsInterruptedAFewTimesGoesThrough) {
+    file_handle handle;
+    {
+        // Well under the bound of retries.
+        const InterruptingTimer timer(fifo_, 10);
+        handle = fs.open_file(our_path("fifo"), "wb", ec);
+    }
+    EXPECT_FALSE(handle.empty()) << ec.message();
+    fs.close_file(handle, ec);
+}
+
+TEST_F(RuntimeRetries, WriteThatIsRefusedAFewTimesGoesThrough) {
+    struct Case {
+        const char* what;
+        std::vector<int> refusals;
+    };
+    const Case cases[] = {
+        {"one try again", {EAGAIN}},
+        {"one interruption", {EINTR}},
+        {"a few of both", {EINTR, EAGAIN, EINTR, EINTR, EAGAIN, EAGAIN, EINTR, EAGAIN, EINTR, EAGAIN}},
+    };
+    for (const Case& c : cases) {
+        const RefusingStream refusing(c.refusals);
+        ASSERT_NE(refusing.stream(), nullptr);
+        file_handle handle{refusing.stream()};
+        EXPECT_TRUE(fs.write(handle, "bytes", 5, ec)) << c.what << ": " << ec.message();
+        EXPECT_EQ(refusing.written(), "bytes") << c.what;
+    }
 }
 
 }  // namespace
