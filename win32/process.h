@@ -75,6 +75,16 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
 
 DWORD GetCurrentProcessId();
 
+// The full path of the file a module was loaded from; a null module is this program's
+// executable. Writes the path and a terminating null into fileName, at most size
+// characters in all, and returns its length without the null. A path that does not fit is
+// cut to size - 1 characters and a null: the answer is then size, with
+// ERROR_INSUFFICIENT_BUFFER. 0 on failure, with the Windows error.
+//
+// On POSIX only the program's own module is known (any other fails with
+// ERROR_MOD_NOT_FOUND): the file /proc/self/exe names, links resolved, in Windows form.
+DWORD GetModuleFileNameW(HMODULE module, char16_t* fileName, DWORD size);
+
 // Splits a command line as the shell does for a program's arguments. The result is one
 // block to be released with LocalFree: the argument pointers, a null pointer, then the
 // texts. An empty command line gives the path of this program. Null on failure, with

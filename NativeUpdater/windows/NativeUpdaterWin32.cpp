@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "NativeUpdater/windows/LauncherStart.h"
+#include "NativeUpdater/windows/RecordOutcome.h"
 #include "common/BuildInfo.h"
 #include "common/LauncherContract.h"
 #include "common/Utf.h"
@@ -160,8 +161,13 @@ int runUpdate(int argc, char16_t** argv, InstanceLock& guard) {
         }
         if (arguments.simulate) LOG(Info) << "Simulating update run...";
 
-        const UpdateResult result = performUpdate(newFile, currentFile, backupFile, errorCode,
-                                                  arguments.simulate, arguments.expectedResult);
+        std::int32_t failedStepError = 0;
+        const UpdateResult result = performUpdate(newFile, currentFile, backupFile, errorCode, arguments.simulate,
+                                                  arguments.expectedResult, TransactionSystem(), &failedStepError);
+        // Before the restart, so that the restarted launcher finds it.
+        if (!arguments.simulate) {
+            recordOutcome(outcomeOf(result, failedStepError, currentFile, newFile, backupFile));
+        }
         if (arguments.simulate) {
             if (result == arguments.expectedResult) {
                 LOG(Info) << "Simulation successful, result matched the expected result.";
@@ -204,7 +210,10 @@ std::string localTimestamp() {
 UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& currentFile,
                            const std::u16string& backupFile, std::int32_t& errorCode,
                            bool simulate, UpdateResult expectedResult,
-                           const TransactionSystem& system) {
+                           const TransactionSystem& system, std::int32_t* failedStepError) {
+    std::int32_t ignoredFailure = 0;
+    std::int32_t& failure = failedStepError != nullptr ? *failedStepError : ignoredFailure;
+    failure = 0;
     const bool installSucceeds = expectedResult == UpdateResult::COMPLETE_SUCCESS ||
                                  expectedResult == UpdateResult::LEFTOVER_BACKUP;
     const auto backUp = [&system, &currentFile, &backupFile] {
@@ -221,6 +230,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                       system)) {
             LOG(Error) << "Could not back up file: " << to_utf8(currentFile) << " by moving to "
                        << to_utf8(backupFile) << ".";
+            failure = errorCode;
             return UpdateResult::BACKUP_FAILED;
         }
         errorCode = 0;
@@ -235,6 +245,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                   win32::ERROR_DIRECTORY_NOT_SUPPORTED)) {
         LOG(Error) << "Failed to install update: " << to_utf8(newFile)
                    << ". Going to attempt a rollback.";
+        failure = errorCode;
         LOG(Info) << "Restoring the old version of the launcher...";
         const auto restore = [&system, &backupFile, &currentFile] {
             return system.moveFileEx(backupFile.c_str(), currentFile.c_str(), kInPlaceMove);
@@ -243,6 +254,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                       expectedResult == UpdateResult::ROLLED_BACK, errorCode, system)) {
             LOG(Error) << "Could not restore file by moving: " << to_utf8(backupFile) << " to "
                        << to_utf8(currentFile) << "!!! This is a fatal error.";
+            failure = errorCode;
             return UpdateResult::COMPLETE_FAILURE;
         }
         LOG(Info) << "Restored " << to_utf8(backupFile) << " to " << to_utf8(currentFile)
@@ -260,6 +272,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         LOG(Warning) << "Couldn't remove previous version backup: " << to_utf8(backupFile)
                      << " with error code " << errorCode
                      << ". This is probably OK, but we are not happy about it...";
+        failure = errorCode;
         return UpdateResult::LEFTOVER_BACKUP;
     }
     LOG(Info) << "Removed backup " << to_utf8(backupFile) << " successfully.";

@@ -8,19 +8,12 @@
 
 #include "NativeUpdater/windows/InstallCopy.h"
 #include "NativeUpdater/windows/InstanceLock.h"
+#include "common/UpdateResult.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/sync.h"
 
 namespace veltrane::updater {
-
-enum class UpdateResult : int {
-    COMPLETE_SUCCESS = 0,
-    LEFTOVER_BACKUP = 1,
-    BACKUP_FAILED = 2,
-    ROLLED_BACK = 3,
-    COMPLETE_FAILURE = 4,
-};
 
 // The system calls the transaction makes. Tests replace them to script failures and to
 // make the one-second pauses return at once.
@@ -42,11 +35,14 @@ struct TransactionSystem {
 // receives GetLastError() of each failed attempt and is reset after certain successes.
 // A run that finds only the backup goes on from the install. A new version on another
 // volume is copied beside currentFile and renamed into place. A simulated run touches no
-// file, never waits and returns expectedResult.
+// file, never waits and returns expectedResult. failedStepError, when given, receives the
+// last error of the step whose every attempt failed (the install's after a rollback, where
+// errorCode is 0), or 0.
 UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& currentFile,
                            const std::u16string& backupFile, std::int32_t& errorCode,
                            bool simulate, UpdateResult expectedResult,
-                           const TransactionSystem& system = TransactionSystem());
+                           const TransactionSystem& system = TransactionSystem(),
+                           std::int32_t* failedStepError = nullptr);
 
 // Logs the outcome, frees the launcher's name, shows the failure message and restarts the
 // launcher (with "--skipUpdate" after a failure) or opens the reinstall page. Returns the

@@ -1,12 +1,14 @@
 // CreateProcessW: the command line split as the started program's C runtime would split
 // it, the program token mapped from drive Z:, and the program started without waiting.
-// GetConsoleWindow: whether this process has a controlling terminal.
+// GetConsoleWindow: whether this process has a controlling terminal. GetModuleFileNameW:
+// the program's own file.
 #include "win32/process.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -102,5 +104,27 @@ HWND GetConsoleWindow() {
 }
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+
+DWORD GetModuleFileNameW(HMODULE module, char16_t* fileName, DWORD size) {
+    if (module != nullptr) return posix::failWith<DWORD>(ERROR_MOD_NOT_FOUND, 0);
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+        if (length < 0) return posix::failWith<DWORD>(posix::windowsErrorFromErrno(errno), 0);
+        // readlink cuts a long target without saying so: only a shorter answer is whole.
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    const std::u16string path = posix::toWindowsPath(target);
+    if (size == 0) return posix::failWith<DWORD>(ERROR_INSUFFICIENT_BUFFER, 0);
+    const std::size_t copied = std::min<std::size_t>(path.size(), size - 1);
+    std::copy_n(path.data(), copied, fileName);
+    fileName[copied] = u'\0';
+    if (copied < path.size()) return posix::failWith<DWORD>(ERROR_INSUFFICIENT_BUFFER, size);
+    return static_cast<DWORD>(copied);
+}
 
 }  // namespace win32

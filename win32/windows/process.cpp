@@ -59,6 +59,10 @@ BOOL CreateProcessW(const char16_t* applicationName, char16_t* commandLine,
 
 DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 
+DWORD GetModuleFileNameW(HMODULE module, char16_t* fileName, DWORD size) {
+    return ::GetModuleFileNameW(static_cast<::HMODULE>(module), as_writable_wcstr(fileName), size);
+}
+
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs) {
     static const SystemFunction<decltype(::CommandLineToArgvW)> split(L"shell32.dll", "CommandLineToArgvW");
     const auto function = split.get();
