@@ -70,6 +70,7 @@ class FolderAsNewVersion(UpdaterTestCase):
         self.assertEqual((self.new / "inside").read_bytes(), b"x")
         self.assertEqual(self.message_boxes(run), [(CAPTION, ROLLED_BACK_TEXT, 0)])
         self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
+        self.assert_outcome("ROLLED_BACK", "install", 336)  # ERROR_DIRECTORY_NOT_SUPPORTED
 
 
 class StoppedAfterBackup(UpdaterTestCase):
