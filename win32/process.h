@@ -77,9 +77,11 @@ DWORD GetCurrentProcessId();
 
 // The full path of the file a module was loaded from; a null module is this program's
 // executable. Writes the path and a terminating null into fileName, at most size
-// characters in all, and returns its length without the null. A path that does not fit is
-// cut to size - 1 characters and a null: the answer is then size, with
-// ERROR_INSUFFICIENT_BUFFER. 0 on failure, with the Windows error.
+// characters in all, and returns its length without the null. For a path that does not
+// fit, the answer is size, with ERROR_INSUFFICIENT_BUFFER, and the buffer holds its first
+// size - 1 characters and a null (Windows XP and Wine: its first size characters, no
+// null); so read the buffer only for an answer below size. 0 on failure, with the Windows
+// error.
 //
 // On POSIX only the program's own module is known (any other fails with
 // ERROR_MOD_NOT_FOUND): the file /proc/self/exe names, links resolved, in Windows form.

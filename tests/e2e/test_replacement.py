@@ -153,6 +153,8 @@ class OtherVolume(UpdaterTestCase):
             text = r'L"((?:[^"\\]|\\.)*)"'
             call = r"Call KERNEL32\.{}\([0-9a-f]+ " + text + ",[0-9a-f]+ " + text
             moves = re.findall(call.format("MoveFileExW") + r",([0-9a-f]+)\)", run.stderr)
+            # The launcher's moves; the outcome record's rename beside the log aside.
+            moves = [move for move in moves if not wine_text(move[0]).endswith("updateOutcome.json.tmp")]
             self.assertEqual([int(flags, 16) for _, _, flags in moves], [9, 9, 9])
             copies = re.findall(call.format("CopyFileW"), run.stderr)
             self.assertEqual(len(copies), 1, copies)

@@ -1,5 +1,5 @@
 // GetModuleFileNameW for the program's own file, on both builds: under Wine it is Windows'
-// own answer, which our POSIX layer must match, down to how a short buffer is filled.
+// own answer, which our POSIX layer must match, down to a buffer that is too short.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -35,7 +35,9 @@ TEST(GetModuleFileName, NamesThisProgramsFileInFull) {
     EXPECT_TRUE(std::filesystem::is_regular_file(nativePath(path))) << nativePath(path);
 }
 
-TEST(GetModuleFileName, ShortBufferGetsWhatFitsAndANull) {
+// Windows since Vista ends the cut text with a null; Wine, as Windows XP did, fills the
+// buffer with text. Either way nothing past it is written.
+TEST(GetModuleFileName, ShortBufferGetsWhatFitsAndNoMore) {
     const std::u16string path = ownPath();
     const DWORD length = static_cast<DWORD>(path.size());
     for (const DWORD size : {DWORD{1}, DWORD{3}, length / 2, length}) {
@@ -44,7 +46,7 @@ TEST(GetModuleFileName, ShortBufferGetsWhatFitsAndANull) {
         EXPECT_EQ(GetModuleFileNameW(nullptr, buffer.data(), size), size) << size;
         EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER) << size;
         EXPECT_EQ(buffer.substr(0, size - 1), path.substr(0, size - 1)) << size;
-        EXPECT_EQ(buffer[size - 1], u'\0') << size;
+        EXPECT_TRUE(buffer[size - 1] == u'\0' || buffer[size - 1] == path[size - 1]) << size;
         EXPECT_EQ(buffer[size], u'#') << size;
     }
     std::u16string exact(length + 1, u'#');
