@@ -64,7 +64,11 @@ def main(way):
         bin_dir = configure_and_build(way, work)
         # The installed launcher and its new version, both the consumer's own program.
         games = work / "games"
-        games.mkdir()
+        if not WINE:
+            # Natively in a folder whose path outgrows MAX_PATH, so that the launcher's own
+            # path is read into a grown buffer.
+            games = games.joinpath(*["a long folder name"] * 16)
+        games.mkdir(parents=True)
         launcher = games / f"launcher{EXE}"
         shutil.copy2(bin_dir / f"consumer-launcher{EXE}", launcher)
         shutil.copy2(bin_dir / f"NativeUpdater{EXE}", games)
