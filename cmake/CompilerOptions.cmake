@@ -2,7 +2,7 @@
 # ("win32/api.h", "tests/support/TempFolder.h"), and our warnings, errors on every build.
 # Linked PRIVATE, the warnings reach only the target's own sources, not GoogleTest's.
 add_library(veltrane_include_root INTERFACE)
-target_include_directories(veltrane_include_root INTERFACE ${CMAKE_SOURCE_DIR})
+target_include_directories(veltrane_include_root INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
 add_library(veltrane_warnings INTERFACE)
 target_compile_options(veltrane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
 
@@ -17,13 +17,15 @@ endif()
 # No path of the build machine in what we build: __FILE__ and the debug information name
 # sources relative to the checkout and the build folder, so that two checkouts of one
 # commit build the same bytes. The log shows only a source's file name either way.
-add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 
-# A build folder keeps the compiler it was first configured with, whatever the toolchain
-# file says now; one made with the posix thread model's would go on building with it.
+# The Windows build needs mingw-w64's win32 thread model (see cmake/mingw-i686.cmake): the
+# posix one links winpthread. A build folder keeps the compiler it was first configured
+# with, whatever the toolchain file says later, so the way out is a new folder.
 if(WIN32 AND NOT CMAKE_CXX_COMPILER MATCHES "-win32$")
-  message(FATAL_ERROR "${CMAKE_BINARY_DIR} builds with ${CMAKE_CXX_COMPILER}, but the Windows build needs the "
-                      "win32 thread model's compiler (cmake/mingw-i686.cmake): delete that folder and configure again")
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER} is not mingw-w64's win32 thread model compiler "
+                      "(i686-w64-mingw32-g++-win32), which this tree needs on Windows: configure a new build "
+                      "folder with a toolchain file that names it, such as ${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake")
 endif()
 
 option(VELTRANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)

@@ -6,26 +6,12 @@ if(NOT UTFCPP_INCLUDE_DIR OR NOT DATE_INCLUDE_DIR)
   message(FATAL_ERROR "utfcpp or the date library is missing: run scripts/setup")
 endif()
 
-set(VELTRANE_DEPS_INCLUDE ${CMAKE_BINARY_DIR}/deps/include)
+set(VELTRANE_DEPS_INCLUDE ${PROJECT_BINARY_DIR}/deps/include)
 file(COPY ${UTFCPP_INCLUDE_DIR}/utf8.h ${UTFCPP_INCLUDE_DIR}/utf8 DESTINATION ${VELTRANE_DEPS_INCLUDE})
 file(COPY ${DATE_INCLUDE_DIR}/date/date.h DESTINATION ${VELTRANE_DEPS_INCLUDE}/date)
 
 add_library(utfcpp INTERFACE)
-target_include_directories(utfcpp SYSTEM INTERFACE ${VELTRANE_DEPS_INCLUDE})
+target_include_directories(utfcpp SYSTEM INTERFACE $<BUILD_INTERFACE:${VELTRANE_DEPS_INCLUDE}>)
 add_library(date INTERFACE)
 target_include_directories(date SYSTEM INTERFACE ${VELTRANE_DEPS_INCLUDE})
 target_compile_definitions(date INTERFACE ONLY_C_LOCALE=1)
-
-# GoogleTest: the Debian package natively, built from Debian's sources for mingw.
-if(WIN32)
-  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-  # Its own CMake files define the GTest:: aliases.
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  # The win32 thread model has no std::mutex for GoogleTest's Notification: ours instead.
-  target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
-  target_compile_options(gtest PUBLIC -include ${CMAKE_SOURCE_DIR}/tests/support/windows/GTestNotification.h)
-else()
-  find_package(GTest REQUIRED)
-endif()

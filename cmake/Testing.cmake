@@ -1,3 +1,17 @@
+# GoogleTest: the Debian package natively, built from Debian's sources for mingw.
+if(WIN32)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  # Its own CMake files define the GTest:: aliases.
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # The win32 thread model has no std::mutex for GoogleTest's Notification: ours instead.
+  target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
+  target_compile_options(gtest PUBLIC -include ${PROJECT_SOURCE_DIR}/tests/support/windows/GTestNotification.h)
+else()
+  find_package(GTest REQUIRED)
+endif()
+
 # veltrane_add_tests(<name> SOURCES ... [POSIX_SOURCES posix/...] [WINDOWS_SOURCES windows/...]
 #                    LIBRARIES ...): one GoogleTest program.
 # A test of one platform only is in a folder posix/ or windows/ beside the shared ones and
@@ -42,6 +56,6 @@ function(veltrane_add_posix_links name)
   endforeach()
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -DDIR=${ARG_DIR} -DFOLDERS=${FOLDERS} -DFILES=${FILES} -DLINKS=${LINKS}
-                   -P ${CMAKE_SOURCE_DIR}/tests/support/MakePosixLinks.cmake)
+                   -P ${PROJECT_SOURCE_DIR}/tests/support/MakePosixLinks.cmake)
   set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${ARG_FIXTURE})
 endfunction()

@@ -14,4 +14,8 @@ constexpr char16_t kSkipUpdateSwitch[] = u"--skipUpdate";
 // The updater's log, in the game's folder under the roaming application data.
 constexpr char kUpdateLogFileName[] = "updateLog.txt";
 
+// Beside the log: what the last real update run did (common/OutcomeRecord.h), replaced
+// whole by each one.
+constexpr char kUpdateOutcomeFileName[] = "updateOutcome.json";
+
 }  // namespace veltrane

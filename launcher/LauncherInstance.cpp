@@ -8,10 +8,16 @@
 
 namespace veltrane::launcher {
 
+struct LauncherInstance::Name {
+    win32::KernelObjectHandle handle;
+};
+
 LauncherInstance::LauncherInstance()
-    : handle_(win32::CreateMutexA(nullptr, win32::FALSE, kLauncherInstanceName)), alreadyHeld_(false), error_(0) {
+    : name_(new Name{win32::KernelObjectHandle(win32::CreateMutexA(nullptr, win32::FALSE, kLauncherInstanceName))}),
+      alreadyHeld_(false),
+      error_(0) {
     const win32::DWORD lastError = win32::GetLastError();
-    if (!handle_.valid()) {
+    if (!name_->handle.valid()) {
         error_ = lastError;
     } else {
         alreadyHeld_ = lastError == win32::ERROR_ALREADY_EXISTS;
@@ -20,9 +26,9 @@ LauncherInstance::LauncherInstance()
 
 LauncherInstance::~LauncherInstance() { release(); }
 
-void LauncherInstance::release() { handle_.reset(); }
+void LauncherInstance::release() { name_->handle.reset(); }
 
-bool LauncherInstance::held() const { return handle_.valid(); }
+bool LauncherInstance::held() const { return name_->handle.valid(); }
 
 bool LauncherInstance::alreadyHeld() const { return alreadyHeld_; }
 

@@ -4,8 +4,7 @@
 #pragma once
 
 #include <cstdint>
-
-#include "win32/scoped_handle.h"
+#include <memory>
 
 namespace veltrane::launcher {
 
@@ -45,7 +44,9 @@ public:
     std::uint32_t error() const;
 
 private:
-    win32::KernelObjectHandle handle_;
+    // The handle, kept out of this header so that it names no platform type.
+    struct Name;
+    std::unique_ptr<Name> name_;
     bool alreadyHeld_;
     std::uint32_t error_;
 };

@@ -1,26 +1,17 @@
-// The updater's log path, from the same folder call the updater makes.
+// The updater's log path, in Windows form and in the platform's own.
 #include "launcher/UpdateLog.h"
 
-#include <algorithm>
-#include <iterator>
-
-#include "common/BuildInfo.h"
 #include "common/LauncherContract.h"
-#include "common/Utf.h"
-#include "win32/shell.h"
+#include "launcher/GameDataFile.h"
+#include "win32/native_path.h"
 
 namespace veltrane::launcher {
 
-std::u16string updateLogPath() {
-    char16_t buffer[win32::MAX_PATH] = {};
-    if (win32::SHGetFolderPathW(nullptr, win32::CSIDL_APPDATA | win32::CSIDL_FLAG_CREATE, nullptr,
-                                win32::SHGFP_TYPE_CURRENT, buffer) != win32::S_OK) {
-        return std::u16string();
-    }
-    std::u16string path(buffer, std::find(std::begin(buffer), std::end(buffer), u'\0'));
-    if (path.empty()) return path;
-    if (path.back() != u'\\') path += u'\\';
-    return path + u"." + to_utf16(buildInfo.gameFolderName) + u"\\" + to_utf16(kUpdateLogFileName);
+std::u16string updateLogPath() { return gameDataFilePath(kUpdateLogFileName); }
+
+std::filesystem::path updateLogNativePath() {
+    const std::u16string path = updateLogPath();
+    return path.empty() ? std::filesystem::path() : win32::nativePath(path);
 }
 
 }  // namespace veltrane::launcher

@@ -1,6 +1,7 @@
 // Where the updater writes its log, for a launcher to show or upload it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace veltrane::launcher {
@@ -18,5 +19,13 @@ namespace veltrane::launcher {
 //
 // Thread safety: may be called from any thread, also during static initialisation.
 std::u16string updateLogPath();
+
+// The same file as the platform's own file calls name it, for std::ifstream or
+// std::filesystem: on Windows the path updateLogPath gives; on Linux the POSIX path that
+// our POSIX layer maps it to (~/.brickfall/updateLog.txt), since the Windows form there
+// ("Z:\home\...") is no path that Linux opens.
+//
+// Errors, thread safety: as updateLogPath; empty when it is.
+std::filesystem::path updateLogNativePath();
 
 }  // namespace veltrane::launcher

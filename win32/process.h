@@ -87,6 +87,18 @@ constexpr DWORD SYNCHRONIZE = 0x00100000;
 // consulted, and a waited-for wait sees the end of any process, not only of this one's children.
 HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 
+// The full path of the file a module was loaded from; a null module is this program's
+// executable. Writes the path and a terminating null into fileName, at most size
+// characters in all, and returns its length without the null. For a path that does not
+// fit, the answer is size, with ERROR_INSUFFICIENT_BUFFER, and the buffer holds its first
+// size - 1 characters and a null (Windows XP and Wine: its first size characters, no
+// null); so read the buffer only for an answer below size. 0 on failure, with the Windows
+// error.
+//
+// On POSIX only the program's own module is known (any other fails with
+// ERROR_MOD_NOT_FOUND): the file /proc/self/exe names, links resolved, in Windows form.
+DWORD GetModuleFileNameW(HMODULE module, char16_t* fileName, DWORD size);
+
 // Splits a command line as the shell does for a program's arguments. The result is one
 // block to be released with LocalFree: the argument pointers, a null pointer, then the
 // texts. An empty command line gives the path of this program. Null on failure, with

@@ -13,6 +13,7 @@ using WORD = std::uint16_t;
 using HANDLE = void*;
 using HWND = void*;
 using HINSTANCE = void*;
+using HMODULE = void*;
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;

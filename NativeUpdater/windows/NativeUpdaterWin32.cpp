@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "NativeUpdater/windows/LauncherStart.h"
+#include "NativeUpdater/windows/RecordOutcome.h"
 #include "common/BuildInfo.h"
 #include "common/LauncherContract.h"
 #include "common/Utf.h"
@@ -202,8 +203,14 @@ int runUpdate(int argc, char16_t** argv, InstanceLock& guard) {
         }
         if (arguments.simulate) LOG(Info) << "Simulating update run...";
 
-        const UpdateResult result = performUpdate(newFile, currentFile, backupFile, errorCode, arguments.simulate,
-                                                  arguments.expectedResult, launcherClosed);
+        std::int32_t failedStepError = 0;
+        const UpdateResult result =
+            performUpdate(newFile, currentFile, backupFile, errorCode, arguments.simulate, arguments.expectedResult,
+                          launcherClosed, TransactionSystem(), &failedStepError);
+        // Before the restart, so that the restarted launcher finds it.
+        if (!arguments.simulate) {
+            recordOutcome(outcomeOf(result, failedStepError, currentFile, newFile, backupFile));
+        }
         if (arguments.simulate) {
             if (result == arguments.expectedResult) {
                 LOG(Info) << "Simulation successful, result matched the expected result.";
@@ -246,7 +253,10 @@ std::string localTimestamp() {
 UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& currentFile,
                            const std::u16string& backupFile, std::int32_t& errorCode,
                            bool simulate, UpdateResult expectedResult, bool launcherNameHeld,
-                           const TransactionSystem& system) {
+                           const TransactionSystem& system, std::int32_t* failedStepError) {
+    std::int32_t ignoredFailure = 0;
+    std::int32_t& failure = failedStepError != nullptr ? *failedStepError : ignoredFailure;
+    failure = 0;
     const bool installSucceeds = expectedResult == UpdateResult::COMPLETE_SUCCESS ||
                                  expectedResult == UpdateResult::LEFTOVER_BACKUP;
 
@@ -279,6 +289,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         if (!prepared && !resumed) {
             LOG(Error) << "Failed to install update: " << to_utf8(newFile) << " with error code " << errorCode
                        << ". The previous version stays in place.";
+            failure = errorCode;
             errorCode = 0;
             return UpdateResult::ROLLED_BACK;
         }
@@ -293,6 +304,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                       expectedResult != UpdateResult::BACKUP_FAILED, errorCode, system)) {
             LOG(Error) << "Could not back up file: " << to_utf8(currentFile) << " by moving to "
                        << to_utf8(backupFile) << ".";
+            failure = errorCode;
             return UpdateResult::BACKUP_FAILED;
         }
         if (!simulate) backupGuard.arm();
@@ -320,6 +332,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                                               installSucceeds, errorCode, system))) {
         LOG(Error) << "Failed to install update: " << to_utf8(newFile)
                    << ". Going to attempt a rollback.";
+        failure = errorCode;
         LOG(Info) << "Restoring the old version of the launcher...";
         bool restoredByAnother = false;
         const auto restoreOldVersion = [&system, &backupFile, &currentFile, &restoredByAnother] {
@@ -332,6 +345,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         if (!restored) {
             LOG(Error) << "Could not restore file by moving: " << to_utf8(backupFile) << " to "
                        << to_utf8(currentFile) << "!!! This is a fatal error.";
+            failure = errorCode;
             return UpdateResult::COMPLETE_FAILURE;
         }
         if (restoredByAnother) {
@@ -354,6 +368,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         LOG(Warning) << "Couldn't remove previous version backup: " << to_utf8(backupFile)
                      << " with error code " << errorCode
                      << ". This is probably OK, but we are not happy about it...";
+        failure = errorCode;
         return UpdateResult::LEFTOVER_BACKUP;
     }
     LOG(Info) << "Removed backup " << to_utf8(backupFile) << " successfully.";

@@ -7,16 +7,9 @@
 
 #include "NativeUpdater/windows/InstanceLock.h"
 #include "NativeUpdater/windows/TransactionSystem.h"
+#include "common/UpdateResult.h"
 
 namespace veltrane::updater {
-
-enum class UpdateResult : int {
-    COMPLETE_SUCCESS = 0,
-    LEFTOVER_BACKUP = 1,
-    BACKUP_FAILED = 2,
-    ROLLED_BACK = 3,
-    COMPLETE_FAILURE = 4,
-};
 
 // Moves currentFile aside to backupFile, newFile into its place, the backup back if that
 // fails, and deletes the backup once the new version stands; every step retried. errorCode
@@ -28,11 +21,14 @@ enum class UpdateResult : int {
 // two renames follow each other. A run that holds the launcher's name (launcherNameHeld) and
 // finds only the backup, left by a run that stopped midway, goes on from the install; one
 // that stops by an exception between the backup and the install puts the backup back first.
-// A simulated run touches no file, never waits and returns expectedResult.
+// A simulated run touches no file, never waits and returns expectedResult. failedStepError,
+// when given, receives the last error of the step whose every attempt failed (the install's
+// after a rollback, where errorCode is 0), or 0.
 UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& currentFile,
                            const std::u16string& backupFile, std::int32_t& errorCode,
                            bool simulate, UpdateResult expectedResult, bool launcherNameHeld,
-                           const TransactionSystem& system = TransactionSystem());
+                           const TransactionSystem& system = TransactionSystem(),
+                           std::int32_t* failedStepError = nullptr);
 
 // Logs the outcome, frees the launcher's name, shows the failure message and restarts the
 // launcher (with "--skipUpdate" after a failure) or opens the reinstall page. Returns the

@@ -3,8 +3,8 @@
 //   minimal-launcher UPDATER INSTALLED DOWNLOADED [ARGS...]
 //
 // A real launcher knows these paths itself: UPDATER is the updater it ships beside itself,
-// INSTALLED its own executable, DOWNLOADED where it saved the new version (best beside
-// INSTALLED, so that installing it is a rename). ARGS stand for its own arguments, which
+// INSTALLED its own executable (currentExecutablePath()), DOWNLOADED where it saved the new
+// version (best beside INSTALLED, so that installing it is a rename). ARGS stand for its own arguments, which
 // it gets back when the updater restarts it.
 #include <cstdio>
 #include <string>

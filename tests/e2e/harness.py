@@ -5,6 +5,7 @@ Each test gets a fresh folder with an installed and a new stand-in launcher, its
 message boxes it showed, the address it opened and the arguments the restarted launcher got.
 """
 
+import json
 import os
 import re
 import shutil
@@ -114,8 +115,10 @@ class UpdaterTestCase(unittest.TestCase):
             self.env.update(HOME=str(home), XDG_RUNTIME_DIR=str(runtime))
             self.app_data = home
         self.log_file = self.app_data / ".brickfall" / "updateLog.txt"
-        if self.log_file.exists():
-            self.log_file.unlink()
+        self.outcome_file = self.app_data / ".brickfall" / "updateOutcome.json"
+        for left in (self.log_file, self.outcome_file):
+            if left.exists():
+                left.unlink()
         self.holders = []
         self.addCleanup(self.stop_holders)
 
@@ -204,6 +207,16 @@ class UpdaterTestCase(unittest.TestCase):
             self.assertIsNotNone(m, line)
             pairs.append((m.group(1), m.group(2)))
         return pairs
+
+    def assert_outcome(self, result, failed_step, error):
+        """The outcome record a real run leaves beside the log, read as any JSON reader
+        would."""
+        record = json.loads(self.outcome_file.read_bytes().decode("utf-8"))
+        self.assertRegex(record.pop("time"), r"^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{7}$")
+        self.assertEqual(record, {"format": 1, "result": result, "failedStep": failed_step, "error": error,
+                                  "installed": self.win(self.current), "newVersion": self.win(self.new),
+                                  "backup": self.win(self.backup)})
+        self.assertEqual(list(self.outcome_file.parent.glob("*.tmp")), [], "no temporary file is left")
 
     def assert_log(self, expected):
         """Compares the whole log; the start line is matched as a pattern."""

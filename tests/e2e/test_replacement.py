@@ -68,6 +68,7 @@ class FolderAsNewVersion(UpdaterTestCase):
         self.assertEqual((self.new / "inside").read_bytes(), b"x")
         self.assertEqual(self.message_boxes(run), [(CAPTION, ROLLED_BACK_TEXT, 0)])
         self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
+        self.assert_outcome("ROLLED_BACK", "install", 336)  # ERROR_DIRECTORY_NOT_SUPPORTED
 
 
 class StoppedAfterBackup(UpdaterTestCase):
@@ -150,7 +151,9 @@ class OtherVolume(UpdaterTestCase):
             text = r'L"((?:[^"\\]|\\.)*)"'
             call = r"Call KERNEL32\.{}\([0-9a-f]+ " + text + ",[0-9a-f]+ " + text
             moves = re.findall(call.format("MoveFileExW") + r",([0-9a-f]+)\)", run.stderr)
-            # The backup's rename is put on disk by the install's write-through right after it.
+            # The launcher's moves, the outcome record's rename beside the log aside. The backup's
+            # rename is put on disk by the install's write-through right after it.
+            moves = [move for move in moves if not wine_text(move[0]).endswith("updateOutcome.json.tmp")]
             self.assertEqual([int(flags, 16) for _, _, flags in moves], [1, 9])
             copies = re.findall(call.format("CopyFileW"), run.stderr)
             self.assertEqual(len(copies), 1, copies)

@@ -23,6 +23,7 @@ class SuccessfulUpdate(UpdaterTestCase):
         self.assertEqual(self.restarted_launcher_arguments(), args)
         self.assertEqual(self.message_boxes(run), [])
         self.assertEqual(self.opened_addresses(run), [])
+        self.assert_outcome("COMPLETE_SUCCESS", None, 0)
 
     def test_start_line_gives_the_local_time_day_first(self):
         # Five and a half hours east, in the form both C runtimes read, so that a clock of any
@@ -116,6 +117,7 @@ class Simulations(UpdaterTestCase):
         run = self.update(f"--simulate_{name}", *args)
         self.assert_files(current=self.old_bytes, backup=None, new=self.new_bytes)
         self.assertFalse(self.record.exists(), "a simulation starts no launcher")
+        self.assertFalse(self.outcome_file.exists(), "a simulation records no outcome")
         return run
 
     def transaction_lines(self, result):
@@ -227,6 +229,7 @@ class BackupFailure(UpdaterTestCase):
         self.assertEqual(text.split("\n")[1], "Error code: 5")
         self.assertEqual(self.current.read_bytes(), self.old_bytes)
         self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
+        self.assert_outcome("BACKUP_FAILED", "backup", 5)
 
 
 class MissingNewVersion(UpdaterTestCase):
@@ -249,6 +252,8 @@ class MissingNewVersion(UpdaterTestCase):
                                                     "the previous version.\nError code: 0\n"
                                                     "The old version will start again.", 0)])
         self.assertEqual(self.restarted_launcher_arguments(), ["--skipUpdate"])
+        # The record keeps the install's error, which the message shows as 0.
+        self.assert_outcome("ROLLED_BACK", "install", 2)
 
 
 class Platform(UpdaterTestCase):

@@ -1,5 +1,5 @@
-// The launcher's other calls: an updater that cannot start, the skip switch and the log's
-// path. (A started updater and what it gets: the end-to-end runs.)
+// The launcher's other calls: an updater that cannot start, the skip switch, the log's
+// path and its own. (A started updater and what it gets: the end-to-end runs.)
 #include <string>
 #include <vector>
 
@@ -7,11 +7,13 @@
 
 #include "common/Utf.h"
 #include "filesystem/known_folders.h"
+#include "launcher/CurrentExecutable.h"
 #include "launcher/SkipUpdate.h"
 #include "launcher/UpdateLog.h"
 #include "launcher/UpdaterStart.h"
 #include "tests/support/TempFolder.h"
 #include "win32/errors.h"
+#include "win32/native_path.h"
 
 namespace veltrane::launcher {
 namespace {
@@ -52,6 +54,13 @@ TEST(UpdateLogPath, IsWhereTheUpdaterWritesItsLog) {
     const filesystem::path folder = filesystem::game_data_folder();
     ASSERT_NE(folder, filesystem::path());
     EXPECT_EQ(to_utf8(updateLogPath()), (folder / "updateLog.txt").native_string());
+}
+
+TEST(CurrentExecutablePath, IsThisProgramsFile) {
+    const std::u16string path = currentExecutablePath();
+    const std::u16string name = path.substr(path.find_last_of(u'\\') + 1);
+    EXPECT_TRUE(name == u"launcher_tests" || name == u"launcher_tests.exe") << to_utf8(path);
+    EXPECT_TRUE(stdfs::is_regular_file(win32::nativePath(path))) << to_utf8(path);
 }
 
 }  // namespace

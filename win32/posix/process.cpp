@@ -1,7 +1,8 @@
 // CreateProcessW: the command line split as the started program's C runtime would split
 // it, the program token mapped from drive Z:, and the program started without waiting.
-// GetConsoleWindow: whether this process has a controlling terminal. OpenProcess and
-// WaitForSingleObject: whether a process has ended, through a process file descriptor.
+// GetConsoleWindow: whether this process has a controlling terminal. GetModuleFileNameW:
+// the program's own file. OpenProcess and WaitForSingleObject: whether a process has ended,
+// through a process file descriptor.
 #include "win32/process.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -142,6 +144,28 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     if (const auto* opened = posix::fromHandle<OpenedProcess>(handle)) return opened->ended() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
     if (const auto* child = posix::fromHandle<Process>(handle)) return child->ended() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
     return posix::failWith(ERROR_INVALID_HANDLE, WAIT_FAILED);
+}
+
+DWORD GetModuleFileNameW(HMODULE module, char16_t* fileName, DWORD size) {
+    if (module != nullptr) return posix::failWith<DWORD>(ERROR_MOD_NOT_FOUND, 0);
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+        if (length < 0) return posix::failWith<DWORD>(posix::windowsErrorFromErrno(errno), 0);
+        // readlink cuts a long target without saying so: only a shorter answer is whole.
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    const std::u16string path = posix::toWindowsPath(target);
+    if (size == 0) return posix::failWith<DWORD>(ERROR_INSUFFICIENT_BUFFER, 0);
+    const std::size_t copied = std::min<std::size_t>(path.size(), size - 1);
+    std::copy_n(path.data(), copied, fileName);
+    fileName[copied] = u'\0';
+    if (copied < path.size()) return posix::failWith<DWORD>(ERROR_INSUFFICIENT_BUFFER, size);
+    return static_cast<DWORD>(copied);
 }
 
 }  // namespace win32

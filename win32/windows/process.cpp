@@ -63,6 +63,10 @@ HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId) {
     return ::OpenProcess(desiredAccess, inheritHandle, processId);
 }
 
+DWORD GetModuleFileNameW(HMODULE module, char16_t* fileName, DWORD size) {
+    return ::GetModuleFileNameW(static_cast<::HMODULE>(module), as_writable_wcstr(fileName), size);
+}
+
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* numArgs) {
     static const SystemFunction<decltype(::CommandLineToArgvW)> split(L"shell32.dll", "CommandLineToArgvW");
     const auto function = split.get();

@@ -10,8 +10,11 @@
 namespace win32 {
 
 // Makes every later library load, the system's own included, search the system folder
-// only; where the system cannot do that (Windows 7 without its update), it at least takes
-// the current folder out of the search. Called first thing, before any other library loads.
+// only. Where the system cannot do that (Windows 7 without the update that brought
+// SetDefaultDllDirectories), it only takes the current folder out of the search: a library
+// loaded by name is still looked for in the program's folder first. findSystemFunction
+// then names each library by its full path in the system folder, where the libraries that
+// one needs are looked for first too. Called first thing, before any other library loads.
 void restrictLibrarySearch();
 
 // The address of name in library (such as L"user32.dll"), loaded from the system folder

@@ -1,0 +1,71 @@
+// Writing the outcome record through the filesystem interface, temporary file first.
+#include "NativeUpdater/windows/RecordOutcome.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "common/LauncherContract.h"
+#include "common/OutcomeRecord.h"
+#include "filesystem/known_folders.h"
+#include "filesystem/windows/windows_filesystem.h"
+#include "logging/LogRecord.h"
+#include "logging/UtcTimestamp.h"
+
+namespace veltrane::updater {
+namespace {
+
+UpdateStep failedStepOf(UpdateResult result) {
+    switch (result) {
+        case UpdateResult::LEFTOVER_BACKUP: return UpdateStep::cleanup;
+        case UpdateResult::BACKUP_FAILED: return UpdateStep::backup;
+        case UpdateResult::ROLLED_BACK: return UpdateStep::install;
+        case UpdateResult::COMPLETE_FAILURE: return UpdateStep::rollback;
+        case UpdateResult::COMPLETE_SUCCESS: break;
+    }
+    return UpdateStep::none;
+}
+
+// Writes text to file, which it creates or empties; false with ec set on any failure.
+bool writeWhole(filesystem::base_filesystem& fileSystem, const filesystem::path& file, const std::string& text,
+                std::error_code& ec) {
+    filesystem::file_handle handle = fileSystem.open_file(file, "wb", ec);
+    if (handle.empty()) return false;
+    const bool written = fileSystem.write(handle, text.data(), text.size(), ec);
+    std::error_code closing;
+    const bool closed = fileSystem.close_file(handle, closing);
+    if (written && !closed) ec = closing;
+    return written && closed;
+}
+
+}  // namespace
+
+UpdateOutcome outcomeOf(UpdateResult result, std::int32_t failedStepError, const std::u16string& currentFile,
+                        const std::u16string& newFile, const std::u16string& backupFile) {
+    UpdateOutcome outcome;
+    outcome.result = result;
+    outcome.failedStep = failedStepOf(result);
+    outcome.error = outcome.failedStep == UpdateStep::none ? 0 : static_cast<std::uint32_t>(failedStepError);
+    outcome.installed = currentFile;
+    outcome.newVersion = newFile;
+    outcome.backup = backupFile;
+    outcome.time = logging::formatUtcTimestamp(logging::ticksSinceEpoch(std::chrono::system_clock::now()));
+    return outcome;
+}
+
+void recordOutcome(const UpdateOutcome& outcome) {
+    const filesystem::path folder = filesystem::game_data_folder();
+    if (folder == filesystem::path()) return;
+    filesystem::windows_filesystem fileSystem;
+    const filesystem::path record = folder / kUpdateOutcomeFileName;
+    const filesystem::path temporary = folder / (std::string(kUpdateOutcomeFileName) + ".tmp");
+    std::error_code ec;
+    if (fileSystem.create_directories(folder, ec) && writeWhole(fileSystem, temporary, formatOutcomeRecord(outcome), ec) &&
+        fileSystem.rename(temporary, record, ec))
+        return;
+    LOG(Warning) << "Could not record the outcome in " << record.native_string() << ": " << ec.message() << " ("
+                 << ec.value() << ").";
+    std::error_code ignored;
+    fileSystem.remove_if_exists(temporary, ignored);
+}
+
+}  // namespace veltrane::updater

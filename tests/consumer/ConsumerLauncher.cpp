@@ -1,0 +1,73 @@
+// A launcher of a project of its own, built on the launcher library as the README tells:
+// <windows.h> first, as every Windows program has it, then the library's headers.
+//
+//   consumer-launcher REPORT NEW    hands over to the updater beside it (UPDATER_FILE_NAME), for NEW
+//   (restarted)       REPORT --restarted [--skipUpdate]
+//
+// Restarted, it writes to REPORT what the library tells it, one "name=value" line each.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "launcher/CurrentExecutable.h"
+#include "launcher/LastUpdate.h"
+#include "launcher/LauncherInstance.h"
+#include "launcher/SkipUpdate.h"
+#include "launcher/UpdateLog.h"
+#include "launcher/UpdaterStart.h"
+#include "win32/WideMain.h"
+
+namespace {
+
+using veltrane::launcher::currentExecutablePath;
+
+// Our paths are ASCII; the report needs nothing more.
+std::string ascii(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+std::u16string besideThisProgram(const std::u16string& name) {
+    const std::u16string self = currentExecutablePath();
+    return self.substr(0, self.find_last_of(u'\\') + 1) + name;
+}
+
+int report(const std::u16string& file, const std::vector<std::u16string>& arguments) {
+    std::ofstream out{std::filesystem::path(file)};
+    out << "self=" << ascii(currentExecutablePath()) << "\n";
+    out << "skipUpdate=" << veltrane::launcher::skipUpdateRequested(arguments) << "\n";
+    out << "logExists=" << std::filesystem::exists(veltrane::launcher::updateLogNativePath()) << "\n";
+#ifdef _WIN32
+    // The system's own answer, through the macros <windows.h> defines.
+    wchar_t module[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, module, MAX_PATH);
+    out << "systemSaysSelf=" << (length > 0 && std::u16string(module, module + length) == currentExecutablePath())
+        << "\n";
+#endif
+    if (const auto outcome = veltrane::launcher::lastUpdateOutcome()) {
+        out << "result=" << static_cast<int>(outcome->result) << "\n";
+        out << "failedStep=" << static_cast<int>(outcome->failedStep) << "\n";
+        out << "error=" << outcome->error << "\n";
+        out << "installed=" << ascii(outcome->installed) << "\n";
+        out << "newVersion=" << ascii(outcome->newVersion) << "\n";
+    }
+    return out ? 0 : 3;
+}
+
+}  // namespace
+
+int wideMain(int argc, char16_t** argv) {
+    veltrane::launcher::LauncherInstance instance;
+    const std::vector<std::u16string> arguments(argv + 1, argv + argc);
+    if (arguments.size() < 2) return 2;
+    if (arguments[1] == u"--restarted") return report(arguments[0], arguments);
+
+    const veltrane::ProcessStart updater =
+        veltrane::launcher::startUpdater(besideThisProgram(UPDATER_FILE_NAME), currentExecutablePath(),
+                                         arguments[1], {arguments[0], u"--restarted"});
+    if (!updater.started) return static_cast<int>(updater.error);
+    instance.release();
+    return 0;
+}

@@ -1,0 +1,28 @@
+// A launcher includes <windows.h> first, whole, with its macros (FALSE, MAX_PATH, ERROR_*,
+// min and max), and then every header of the launcher library: they must compile after it
+// and name none of its types. (HeadersBeforeWindowsTest.cpp has the other order.)
+#include <windows.h>
+
+#include "launcher/CurrentExecutable.h"
+#include "launcher/LastUpdate.h"
+#include "launcher/LauncherInstance.h"
+#include "launcher/SkipUpdate.h"
+#include "launcher/UpdateLog.h"
+#include "launcher/UpdaterStart.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LauncherHeadersAfterWindows, OwnPathIsWhatWindowsNames) {
+    wchar_t module[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, module, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    EXPECT_EQ(veltrane::launcher::currentExecutablePath(), std::u16string(module, module + length));
+    const std::u16string log = veltrane::launcher::updateLogPath();
+    EXPECT_EQ(veltrane::launcher::updateLogNativePath().wstring(), std::wstring(log.begin(), log.end()));
+}
+
+}  // namespace

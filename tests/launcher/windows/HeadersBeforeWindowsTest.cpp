@@ -1,0 +1,28 @@
+// Every header of the launcher library, then <windows.h> whole: the library's headers must
+// leave nothing that its macros would rewrite. (HeadersAfterWindowsTest.cpp has the other
+// order.)
+#include "launcher/CurrentExecutable.h"
+#include "launcher/LastUpdate.h"
+#include "launcher/LauncherInstance.h"
+#include "launcher/SkipUpdate.h"
+#include "launcher/UpdateLog.h"
+#include "launcher/UpdaterStart.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LauncherHeadersBeforeWindows, HeldNameIsTheMutexWindowsOpens) {
+    veltrane::launcher::LauncherInstance instance;
+    ASSERT_TRUE(instance.held());
+    const HANDLE opened = ::OpenMutexA(SYNCHRONIZE, FALSE, "VeltraneLauncher");
+    EXPECT_NE(opened, nullptr);
+    if (opened != nullptr) ::CloseHandle(opened);
+    instance.release();
+    EXPECT_EQ(::OpenMutexA(SYNCHRONIZE, FALSE, "VeltraneLauncher"), nullptr);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace
