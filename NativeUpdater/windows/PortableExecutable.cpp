@@ -62,7 +62,6 @@ ImageCheck checkPortableExecutable(ImageBytes& bytes) {
 
     const std::uint64_t optionalStart = ntHeaders + sizeof nt;
     const std::uint64_t sectionTable = optionalStart + optionalSize;
-    if (!bytes.holds(sectionTable, sections * kSectionHeaderSize)) return ImageCheck::NotAProgram;
     unsigned char optional[kOptionalHeaderRead] = {};
     if (!bytes.read(optionalStart, optional, std::min<std::uint64_t>(optionalSize, sizeof optional)))
         return bytes.failure();

@@ -178,11 +178,13 @@ def inside_certificate_table(unsigned, signed_data):
 # --- the unit tests' samples ----------------------------------------------------------------
 
 FOUR_GIB = 1 << 32
+FAR_HEADERS = FOUR_GIB - 16
 
 
 def samples(signer, program=None):
     """(name, bytes) of every sample: those named complete-* are complete programs, broken-*
-    are not, large-* are headers that the test extends past 4 GiB (see their comment)."""
+    are not, large-* and far-* are parts of files past 4 GiB that a test puts together (see
+    their comments)."""
     pe = pe_image()
     pe_signed = signed(pe, signer)
     elf = elf_program()
@@ -201,6 +203,7 @@ def samples(signer, program=None):
     yield "broken-html-page.exe", html_page()
     yield "broken-script-behind-byte-order-mark", b"\xEF\xBB\xBF" + script()
     yield "broken-one-hash", b"#"
+    yield "broken-shell-comment", b"# not a script\n"
     for name, size in [("dos-header", 0x20), ("nt-headers", 0x50), ("section-table", section_header(1)),
                        ("text", 0x300), ("last-byte", PE_SIZE - 1)]:
         yield f"broken-pe32-cut-in-{name}.exe", cut(pe, size)
@@ -211,14 +214,18 @@ def samples(signer, program=None):
     yield "broken-pe32-absurd-nt-headers-offset.exe", patched(pe, 0x3C, "<I", 0xFFFFFFF0)
     yield "broken-pe32-absurd-section-count.exe", patched(pe, FILE_HEADER + 2, "<H", 0xFFFF)
     yield "broken-pe32-absurd-optional-header-size.exe", patched(pe, FILE_HEADER + 16, "<H", 0xFFFF)
-    yield "broken-pe32-optional-header-too-small.exe", patched(pe, FILE_HEADER + 16, "<H", 64)
+    # The section table right after the 64 bytes the optional header claims.
+    short = patched(pe, FILE_HEADER + 16, "<H", 64)
+    yield "broken-pe32-optional-header-too-small.exe", \
+        short[:OPTIONAL_HEADER + 64] + pe[section_table():section_header(len(SECTIONS))] \
+        + short[OPTIONAL_HEADER + 64 + 40 * len(SECTIONS):]
     yield "broken-pe32-absurd-directory-count.exe", patched(pe, OPTIONAL_HEADER + DIRECTORY_COUNT[PE32], "<I",
                                                              0xFFFFFFFF)
     yield "broken-pe32-absurd-certificate-table.exe", patched(pe, certificate_directory(), "<II", 0x600,
                                                                0xFFFFFFFF)
     yield "broken-pe32-certificate-table-past-the-end.exe", patched(pe, certificate_directory(), "<II", 0x5F8, 16)
     yield "broken-pe32-absurd-headers-size.exe", patched(pe, OPTIONAL_HEADER + 60, "<I", 0xFFFFFE00)
-    yield "broken-pe-arm64.exe", patched(pe, FILE_HEADER, "<H", ARM64)
+    yield "broken-pe32-plus-arm64.exe", patched(pe_image(AMD64), FILE_HEADER, "<H", ARM64)
     yield "broken-pe32-plus-magic-for-x86.exe", patched(pe, OPTIONAL_HEADER, "<H", PE32_PLUS)
     yield "broken-pe32-dll.dll", patched(pe, FILE_HEADER + 18, "<H", EXECUTABLE_IMAGE | DLL)
     yield "broken-pe32-not-executable.exe", patched(pe, FILE_HEADER + 18, "<H", 0x0100)
@@ -235,7 +242,15 @@ def samples(signer, program=None):
     yield "broken-elf64-absurd-program-header-offset", patched(elf, 32, "<Q", 1 << 63)
     yield "broken-elf64-absurd-program-header-count", patched(elf, 56, "<H", 0xFFFF)
     yield "broken-elf64-no-program-headers", patched(elf, 56, "<H", 0)
-    yield "broken-elf64-wrong-program-header-size", patched(elf, 54, "<H", 64)
+    # All within the file, but more than Linux reads: the real ones, moved to the end of the
+    # file, and empty ones after them.
+    table = elf[program_header(0):program_header(len(SEGMENTS))]
+    many = 65536 // 56 + 1
+    moved = patched(patched(elf, 32, "<Q", ELF_SIZE), 56, "<H", many)
+    yield "broken-elf64-more-program-headers-than-linux-reads", moved + table + bytes(56 * (many - len(SEGMENTS)))
+    # The entries 64 bytes apart, as the header claims, but Linux reads only its own size.
+    padded = b"".join(table[i:i + 56] + bytes(8) for i in range(0, len(table), 56))
+    yield "broken-elf64-wrong-program-header-size", patched(patched(elf, 32, "<Q", ELF_SIZE), 54, "<H", 64) + padded
     yield "broken-elf64-relocatable-object", patched(elf, 16, "<H", ET_REL)
     yield "broken-elf-unknown-class", patched(elf, 4, "<B", 3)
     yield "broken-elf-unknown-byte-order", patched(elf, 5, "<B", 0)
@@ -244,6 +259,15 @@ def samples(signer, program=None):
     # is that long, not a byte shorter. Neither fits in 32 bits.
     yield "large-pe32.exe", patched(pe, data, "<II", 0x2000, 0xFFFFF000)
     yield "large-elf64", patched(patched(elf, second + 8, "<Q", FOUR_GIB), second + 32, "<Q", 0x1000)
+    # Files whose headers lie at FAR_HEADERS, across 4 GiB: the test writes a tail there. In
+    # the broken tail the second section or segment, past 4 GiB, claims more than the file has.
+    pe_headers = pe[NT_HEADERS:section_header(len(SECTIONS))]
+    yield "far-pe32.exe", patched(pe, 0x3C, "<I", FAR_HEADERS)
+    yield "far-pe32.exe.tail", pe_headers
+    yield "far-pe32.exe.broken-tail", patched(pe_headers, data - NT_HEADERS, "<I", 0xFFFFFFFF)
+    yield "far-elf64", patched(elf, 32, "<Q", FAR_HEADERS)
+    yield "far-elf64.tail", table
+    yield "far-elf64.broken-tail", patched(table, second - program_header(0) + 32, "<Q", 1 << 40)
 
     if program is not None:
         own = Path(program).read_bytes()

@@ -3,6 +3,7 @@
 // scripts, text, signed images cut inside their certificate table, and the build's own
 // updater. Both parsers run on both builds; checkProgram takes this system's formats.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ namespace {
 using namespace veltrane::testing;
 
 constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
+// Where the far-* samples' headers lie.
+constexpr std::uint64_t kFarHeaders = k4GiB - 16;
 // The checks read headers in pieces no larger than this, whatever the file.
 constexpr std::uint64_t kLargestPiece = 256;
 
@@ -55,6 +58,7 @@ std::vector<Sample> samples() {
              "broken-html-page.exe",
              "broken-script-behind-byte-order-mark",
              "broken-one-hash",
+             "broken-shell-comment",
              "broken-pe32-cut-in-dos-header.exe",
              "broken-pe32-cut-in-nt-headers.exe",
              "broken-pe32-cut-in-section-table.exe",
@@ -73,7 +77,7 @@ std::vector<Sample> samples() {
              "broken-pe32-absurd-certificate-table.exe",
              "broken-pe32-certificate-table-past-the-end.exe",
              "broken-pe32-absurd-headers-size.exe",
-             "broken-pe-arm64.exe",
+             "broken-pe32-plus-arm64.exe",
              "broken-pe32-plus-magic-for-x86.exe",
              "broken-pe32-dll.dll",
              "broken-pe32-not-executable.exe",
@@ -90,6 +94,7 @@ std::vector<Sample> samples() {
              "broken-elf64-absurd-program-header-offset",
              "broken-elf64-absurd-program-header-count",
              "broken-elf64-no-program-headers",
+             "broken-elf64-more-program-headers-than-linux-reads",
              "broken-elf64-wrong-program-header-size",
              "broken-elf64-relocatable-object",
              "broken-elf-unknown-class",
@@ -171,11 +176,20 @@ TEST(ProgramImage, AProgramLargerThan4GiBIsCheckedFromItsHeaders) {
 
 class ProgramCheck : public TempFolder {
 protected:
-    // Checks a copy of the sample of that name made size bytes long (sparse past its bytes).
-    win32::BOOL checkCopy(const std::string& name, std::uint64_t size) const {
-        stdfs::copy_file(samplePath(name), std_path(name));
-        stdfs::resize_file(std_path(name), size);
-        return checkProgram(windows_text(std_path(name)).c_str());
+    // Checks a copy of the sample of that name made size bytes long, sparse past its bytes,
+    // with tail written after that.
+    win32::BOOL checkCopy(const std::string& name, std::uint64_t size, const std::string& tail = {}) const {
+        const stdfs::path copy = std_path(name);
+        stdfs::remove(copy);
+        stdfs::copy_file(samplePath(name), copy);
+        stdfs::resize_file(copy, size);
+        std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(size));
+        file.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+        file.close();
+        EXPECT_EQ(stdfs::file_size(copy), size + tail.size()) << name;
+        win32::SetLastError(0);
+        return checkProgram(windows_text(copy).c_str());
     }
 };
 
@@ -194,12 +208,20 @@ TEST_F(ProgramCheck, TakesTheCompleteProgramsOfThisSystemAndRefusesEverythingEls
 }
 
 TEST_F(ProgramCheck, ReadsAFileOfMoreThan4GiBInPieces) {
-    const char* name = ownFormat() == Format::PortableExecutable ? "large-pe32.exe" : "large-elf64";
-    EXPECT_TRUE(checkCopy(name, k4GiB + 0x1000)) << win32::GetLastError();
-    stdfs::remove(std_path(name));
-    win32::SetLastError(0);
-    EXPECT_FALSE(checkCopy(name, k4GiB + 0xFFF));
+    const bool pe = ownFormat() == Format::PortableExecutable;
+    const std::string large = pe ? "large-pe32.exe" : "large-elf64";
+    EXPECT_TRUE(checkCopy(large, k4GiB + 0x1000)) << win32::GetLastError();
+    EXPECT_FALSE(checkCopy(large, k4GiB + 0xFFF));
     EXPECT_EQ(win32::GetLastError(), win32::ERROR_BAD_EXE_FORMAT);
+
+    // Headers read from across 4 GiB on.
+    const std::string far = pe ? "far-pe32.exe" : "far-elf64";
+    const std::string tail = sampleBytes(far + ".tail");
+    EXPECT_TRUE(checkCopy(far, kFarHeaders, tail)) << win32::GetLastError();
+    for (const std::string& broken : {tail.substr(0, tail.size() - 1), sampleBytes(far + ".broken-tail")}) {
+        EXPECT_FALSE(checkCopy(far, kFarHeaders, broken));
+        EXPECT_EQ(win32::GetLastError(), win32::ERROR_BAD_EXE_FORMAT);
+    }
 }
 
 TEST_F(ProgramCheck, AFileItCannotReadFailsWithTheErrorOfTheRead) {
