@@ -8,6 +8,7 @@
 #include "win32/handles.h"
 #include "win32/lowio.h"
 #include "win32/process.h"
+#include "win32/program_formats.h"
 #include "win32/random.h"
 #include "win32/runtime.h"
 #include "win32/shell.h"

@@ -3,9 +3,10 @@
 // On POSIX (win32/posix/) these keep Windows's semantics and error numbers for what the
 // program asks of them: FindFirstFileW takes the pattern "folder\*" only, CreateFileW opens
 // only a query handle (FILE_FLAG_BACKUP_SEMANTICS, optionally FILE_FLAG_OPEN_REPARSE_POINT)
-// or an existing file for GENERIC_READ or GENERIC_WRITE, DeviceIoControl serves
-// FSCTL_GET_REPARSE_POINT only, and a symbolic link reads as an NTFS symbolic link. Anything
-// else fails with ERROR_INVALID_PARAMETER (ERROR_INVALID_FUNCTION for another control code).
+// or an existing file for GENERIC_READ or GENERIC_WRITE, ReadFile reads without OVERLAPPED,
+// DeviceIoControl serves FSCTL_GET_REPARSE_POINT only, and a symbolic link reads as an NTFS
+// symbolic link. Anything else fails with ERROR_INVALID_PARAMETER (ERROR_INVALID_FUNCTION for
+// another control code).
 #pragma once
 
 #include "win32/types.h"
@@ -35,6 +36,10 @@ constexpr DWORD FILE_SHARE_DELETE = 0x4;
 constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
+
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
 
 constexpr DWORD FSCTL_GET_REPARSE_POINT = 0x000900A8;
 constexpr DWORD MAXIMUM_REPARSE_DATA_BUFFER_SIZE = 16384;
@@ -104,6 +109,13 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD shareMod
                    SECURITY_ATTRIBUTES* attributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize);
+// Moves the file pointer of a file opened for reading or writing by distance from
+// moveMethod (FILE_BEGIN, FILE_CURRENT or FILE_END); before the start fails with
+// ERROR_NEGATIVE_SEEK, past the end is allowed.
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newFilePointer, DWORD moveMethod);
+// Reads up to bytesToRead bytes at the file pointer and moves it past them; fewer only at the
+// end of the file (none there, and still TRUE). The handle must have been opened for reading.
+BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void* overlapped);
 // Writes the file's data to disk; the handle must have been opened for writing.
 BOOL FlushFileBuffers(HANDLE file);
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, void* inBuffer, DWORD inBufferSize,

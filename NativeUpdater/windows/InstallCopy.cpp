@@ -116,6 +116,7 @@ win32::BOOL InstallSource::prepare() {
             system_.setLastError(win32::ERROR_DIRECTORY_NOT_SUPPORTED);
             return win32::FALSE;
         }
+        if (system_.checkProgram(newFile_.c_str()) == win32::FALSE) return win32::FALSE;
         system_.removeInterruptedCopies(currentFile_.c_str(), newFile_.c_str());
         checked_ = true;
     }

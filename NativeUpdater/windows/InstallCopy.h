@@ -21,11 +21,12 @@ public:
     InstallSource(const InstallSource&) = delete;
     InstallSource& operator=(const InstallSource&) = delete;
 
-    // One attempt at making the new version ready: it must be a file; on another volume it is
-    // copied beside the launcher; then what will be renamed is flushed to disk, through a
-    // handle that waits out any program holding it without sharing writing or deletion. What
-    // an earlier attempt did is not done again. FALSE with the last error on failure;
-    // ERROR_DIRECTORY_NOT_SUPPORTED for a folder, which no retry changes.
+    // One attempt at making the new version ready: it must be a complete program (see
+    // checkProgram); on another volume it is copied beside the launcher; then what will be
+    // renamed is flushed to disk, through a handle that waits out any program holding it
+    // without sharing writing or deletion. What an earlier attempt did is not done again.
+    // FALSE with the last error on failure; ERROR_DIRECTORY_NOT_SUPPORTED for a folder and
+    // ERROR_BAD_EXE_FORMAT for what is not a complete program, which no retry changes.
     win32::BOOL prepare();
     // One attempt at renaming the prepared file onto the installed launcher, writing through
     // (which also puts a rename made just before in the same folder on disk). A copy's source,

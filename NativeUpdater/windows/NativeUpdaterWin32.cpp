@@ -107,13 +107,14 @@ win32::BOOL backUp(const std::u16string& currentFile, const std::u16string& back
     return win32::FALSE;
 }
 
-// One rollback attempt. When the backup is gone and a launcher stands at currentFile, another
-// updater has put a version in place: nothing is left to restore.
+// One rollback attempt. When the backup is gone and a complete launcher stands at
+// currentFile, another updater has put a version in place: nothing is left to restore.
 win32::BOOL restore(const std::u16string& backupFile, const std::u16string& currentFile, bool& restoredByAnother,
                     const TransactionSystem& system) {
     if (system.moveFileEx(backupFile.c_str(), currentFile.c_str(), kInPlaceMove) != win32::FALSE) return win32::TRUE;
     const win32::DWORD error = system.getLastError();
-    if (error == win32::ERROR_FILE_NOT_FOUND && isFile(system.getFileAttributes(currentFile.c_str()))) {
+    if (error == win32::ERROR_FILE_NOT_FOUND && isFile(system.getFileAttributes(currentFile.c_str())) &&
+        system.checkProgram(currentFile.c_str()) != win32::FALSE) {
         restoredByAnother = true;
         return win32::TRUE;
     }
@@ -283,9 +284,10 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         const auto announceWait = [&newFile] {
             LOG(Info) << "Waiting for " << to_utf8(newFile) << " before moving the previous version aside...";
         };
-        // A folder stays a folder: retrying it only keeps the update waiting.
+        // A folder stays a folder, a broken download broken: retrying only keeps the update waiting.
         prepared = runPhase(kInstallAttempts, installAttempt, prepare, false, false, errorCode, system,
-                            {win32::ERROR_DIRECTORY_NOT_SUPPORTED}, resumed ? std::function<void()>() : announceWait);
+                            {win32::ERROR_DIRECTORY_NOT_SUPPORTED, win32::ERROR_BAD_EXE_FORMAT},
+                            resumed ? std::function<void()>() : announceWait);
         if (!prepared && !resumed) {
             LOG(Error) << "Failed to install update: " << to_utf8(newFile) << " with error code " << errorCode
                        << ". The previous version stays in place.";

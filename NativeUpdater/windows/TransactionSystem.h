@@ -6,6 +6,7 @@
 #include <string>
 
 #include "NativeUpdater/windows/InstallCopy.h"
+#include "NativeUpdater/windows/ProgramImage.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/sync.h"
@@ -24,6 +25,7 @@ struct TransactionSystem {
     std::function<win32::BOOL(const char16_t*, const char16_t*)> copyFile =
         [](const char16_t* source, const char16_t* copy) { return win32::CopyFileW(source, copy, win32::FALSE); };
     std::function<win32::BOOL(const char16_t*)> flushFile = updater::flushFile;
+    std::function<win32::BOOL(const char16_t*)> checkProgram = updater::checkProgram;
     std::function<void(const char16_t*, const char16_t*)> removeInterruptedCopies = updater::removeInterruptedCopies;
     std::function<win32::DWORD()> getLastError = win32::GetLastError;
     std::function<void(win32::DWORD)> setLastError = win32::SetLastError;

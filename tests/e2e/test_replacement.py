@@ -1,6 +1,6 @@
 """States of the installed launcher that the replacement must carry through: a read-only
-launcher, a folder given as the new version, a run that stopped after its backup, and a new
-version on another volume."""
+launcher, a folder or a broken download given as the new version, a run that stopped after its
+backup, and a new version on another volume."""
 
 import os
 import re
@@ -13,7 +13,8 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import CAPTION, UPDATER, WINE, WINE_RUN, UpdaterTestCase, wine_text
+import programs
+from harness import CAPTION, STAND_IN, UPDATER, WINE, WINE_RUN, UpdaterTestCase, wine_text
 
 ROLLED_BACK_TEXT = ("The updater encountered a problem and rolled back to the previous version.\n"
                     "Error code: 0\nThe old version will start again.")
@@ -69,6 +70,54 @@ class FolderAsNewVersion(UpdaterTestCase):
         self.assertEqual(self.message_boxes(run), [(CAPTION, ROLLED_BACK_TEXT, 0)])
         self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
         self.assert_outcome("ROLLED_BACK", "install", 336)  # ERROR_DIRECTORY_NOT_SUPPORTED
+
+
+class BrokenDownload(UpdaterTestCase):
+    """What the new version must be before it may replace the launcher."""
+
+    def put_new_version(self, content):
+        self.new.write_bytes(content)
+        self.new.chmod(0o755)
+        for leftover in (self.record, self.log_file):
+            if leftover.exists():
+                leftover.unlink()
+
+    def test_what_is_no_complete_program_is_refused_at_once(self):
+        launcher = STAND_IN.read_bytes()
+        refused = {"cut after its first kilobyte": programs.cut(launcher, 1024),
+                   "an error page": programs.html_page(), "an empty file": b""}
+        if WINE:
+            with tempfile.TemporaryDirectory() as keys:
+                signed = programs.signed(launcher, programs.make_signer(keys))
+            refused["signed, cut inside its certificate table"] = programs.cut(
+                signed, programs.inside_certificate_table(launcher, signed)[1])
+        for case, content in refused.items():
+            with self.subTest(case):
+                self.put_new_version(content)
+                run = self.update("--a")
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assert_log(self.success_log()[:3] + [
+                    ("Error", f"Failed to install update: {self.win(self.new)} with error code 193. "
+                              "The previous version stays in place."),
+                    ("Error", "Update failed!"),
+                ])
+                self.assert_files(current=self.old_bytes, backup=None, new=content)
+                self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
+
+    def test_complete_programs_are_installed(self):
+        if WINE:
+            with tempfile.TemporaryDirectory() as keys:
+                accepted = {"signed": programs.signed(STAND_IN.read_bytes(), programs.make_signer(keys))}
+        else:
+            accepted = {"a script": rb'#!/bin/sh' b"\n" rb'printf "%s\000" "$@" >> "$VELTRANE_STAND_IN_RECORD"' b"\n"}
+        for case, content in accepted.items():
+            with self.subTest(case):
+                self.put_new_version(content)
+                run = self.update("--a")
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assert_log(self.success_log())
+                self.assert_files(current=content, backup=None, new=None)
+                self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
 
 
 class StoppedAfterBackup(UpdaterTestCase):

@@ -17,6 +17,9 @@ protected:
         testing::make_folder(std_path(u"game"));
         testing::make_folder(std_path(u"download"));
         testing::write_file(std_path(u"game/launcher.exe"), "old version");
+        // This build's own updater is a complete program of the platform; the bytes after it
+        // make each new version a version of its own.
+        newBytes = testing::read_file(std::filesystem::path(PROGRAM_SAMPLES_PATH) / "own-program");
         for (int i = 0; i < 100000; ++i) newBytes += static_cast<char>(i * 31);
         testing::write_file(std_path(u"download/new \u00e4\u20ac\U0001D11E.exe"), newBytes);
     }

@@ -25,7 +25,8 @@ struct Outcome {
 using Outcomes = std::deque<Outcome>;
 
 // The outcomes of each call, by what it is and what it names ("move FROM TO", "delete FILE",
-// "link LINK FILE", "copy FROM TO", "flush FILE"); a call whose script has run out succeeds.
+// "link LINK FILE", "copy FROM TO", "flush FILE", "check FILE"); a call whose script has run
+// out succeeds.
 using Script = std::map<std::string, Outcomes>;
 // What GetFileAttributesW finds for the paths named; every other path is a plain file.
 using Attributes = std::map<std::string, win32::DWORD>;
@@ -58,6 +59,7 @@ public:
         };
         s.copyFile = [this](const char16_t* from, const char16_t* to) { return call(copy(narrow(from), narrow(to))); };
         s.flushFile = [this](const char16_t* file) { return call("flush " + narrow(file)); };
+        s.checkProgram = [this](const char16_t* file) { return call("check " + narrow(file)); };
         s.removeInterruptedCopies = [this](const char16_t* target, const char16_t* keep) {
             calls.push_back("remove copies " + narrow(target) + " but " + narrow(keep));
         };
@@ -201,13 +203,18 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"rollback_succeeds_late", {{kInstallMove, failures(30, 5)}, {kRollbackMove, failures(7, 32)}},
             UpdateResult::ROLLED_BACK, 0, kBackingUp + kBackedUp + retries(30, 5) + kInstallFailed + retries(8, 32) + kRestored,
             36},
-        // The backup is gone and a launcher stands: another updater has put its version in place.
+        // The backup is gone and a complete launcher stands: another updater has put its version
+        // in place. A broken one is no launcher.
         Row{"rollback_finds_a_launcher_put_in_place_by_another",
             {{kInstallMove, failures(30, 5)}, {kRollbackMove, failures(1, 2)}}, UpdateResult::ROLLED_BACK, 0,
             kBackingUp + kBackedUp + retries(30, 5) + kInstallFailed +
                 Lines{"Info: Found no C:\\g\\launcher.exe.backup but a launcher at C:\\g\\launcher.exe: another "
                       "updater has put it in place."},
             29},
+        Row{"rollback_finds_no_backup_and_a_broken_launcher",
+            {{kInstallMove, failures(30, 5)}, {kRollbackMove, failures(120, 2)}, {"check " + kCurrent, failures(120, 193)}},
+            UpdateResult::COMPLETE_FAILURE, 2,
+            kBackingUp + kBackedUp + retries(30, 5) + kInstallFailed + retries(120, 2) + kNotRestored, 148},
         Row{"backup_cannot_be_deleted", {{"delete " + kBackup, failures(30, 5)}}, UpdateResult::LEFTOVER_BACKUP, 5,
             kBackingUp + kBackedUp + kInstalled + retries(30, 5) + leftover(5), 29},
         Row{"delete_fails_once_then_works", {{"delete " + kBackup, failures(1, 32)}}, UpdateResult::COMPLETE_SUCCESS, 32,
@@ -221,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         // What the new version lacks keeps the old version in place: nothing is moved.
         Row{"new_version_is_a_folder", {}, UpdateResult::ROLLED_BACK, 0, kBackingUp + notInstalled(336), 0,
             {{kNew, win32::FILE_ATTRIBUTE_DIRECTORY}}},
+        Row{"new_version_is_no_complete_program", {{"check " + kNew, failures(1, win32::ERROR_BAD_EXE_FORMAT)}},
+            UpdateResult::ROLLED_BACK, 0, kBackingUp + notInstalled(193), 0},
         Row{"new_version_missing", {}, UpdateResult::ROLLED_BACK, 0,
             kBackingUp + kWaiting + retries(30, 2) + notInstalled(2), 29, {{kNew, kMissing}}},
         Row{"new_version_held_for_a_while", {{"flush " + kNew, failures(3, 32)}}, UpdateResult::COMPLETE_SUCCESS, 0,
@@ -261,21 +270,21 @@ TEST(Transaction, CallsEachStepWithItsPathsAndFlags) {
     const Case cases[] = {
         {"one volume",
          {},
-         {"remove copies C but N", "link C.partial N", "delete C.partial", "flush N", "move C C.backup 1", "move N C 9",
+         {"check N", "remove copies C but N", "link C.partial N", "delete C.partial", "flush N", "move C C.backup 1", "move N C 9",
           "delete C.backup"}},
         {"another volume",
          {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}},
-         {"remove copies C but N", "link C.partial N", "copy N C.partial", "flush C.partial", "move C C.backup 1",
+         {"check N", "remove copies C but N", "link C.partial N", "copy N C.partial", "flush C.partial", "move C C.backup 1",
           "move C.partial C 9", "delete N", "delete C.backup"}},
         // A held copy is flushed again, not copied again.
         {"a copy held for a moment",
          {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}, {"flush " + copyName, failures(1, 32)}},
-         {"remove copies C but N", "link C.partial N", "copy N C.partial", "flush C.partial", "flush C.partial",
+         {"check N", "remove copies C but N", "link C.partial N", "copy N C.partial", "flush C.partial", "flush C.partial",
           "move C C.backup 1", "move C.partial C 9", "delete N", "delete C.backup"}},
         // A copy under this run's own name is never written through a link to the new version.
         {"a leftover under this run's name",
          {{link(copyName, "N"), failures(1, win32::ERROR_ALREADY_EXISTS)}},
-         {"remove copies C but N", "link C.partial N", "delete C.partial", "link C.partial N", "delete C.partial",
+         {"check N", "remove copies C but N", "link C.partial N", "delete C.partial", "link C.partial N", "delete C.partial",
           "flush N", "move C C.backup 1", "move N C 9", "delete C.backup"}},
         {"a copy that fails is removed",
          {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}, {copy("N", copyName), failures(30, 112)}},
@@ -322,7 +331,7 @@ TEST(Transaction, ClearsReadOnlyAttributesItMustWriteThrough) {
         EXPECT_EQ(performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_FAILURE, true,
                                 scripted.system()),
                   UpdateResult::COMPLETE_SUCCESS);
-        const Lines tail(scripted.calls.begin() + 3, scripted.calls.end());
+        const Lines tail(scripted.calls.begin() + 4, scripted.calls.end());
         EXPECT_EQ(tail, (Lines{"attributes N " + c.cleared, "flush N", "attributes C.backup " + c.cleared,
                                "move C C.backup 1", "move N C 9", "attributes C.backup " + c.cleared,
                                "delete C.backup"}));

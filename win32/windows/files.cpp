@@ -81,6 +81,19 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize) {
     return ::GetFileSizeEx(file, reinterpret_cast<::PLARGE_INTEGER>(fileSize));
 }
 
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newFilePointer, DWORD moveMethod) {
+    ::LARGE_INTEGER systemDistance{};
+    systemDistance.QuadPart = distance.QuadPart;
+    return ::SetFilePointerEx(file, systemDistance, reinterpret_cast<::PLARGE_INTEGER>(newFilePointer), moveMethod);
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void* overlapped) {
+    ::DWORD read = 0;
+    const BOOL result = ::ReadFile(file, buffer, bytesToRead, &read, static_cast<::LPOVERLAPPED>(overlapped));
+    if (bytesRead != nullptr) *bytesRead = read;
+    return result;
+}
+
 BOOL FlushFileBuffers(HANDLE file) { return ::FlushFileBuffers(file); }
 
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, void* inBuffer, DWORD inBufferSize, void* outBuffer,
