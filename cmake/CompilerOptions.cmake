@@ -46,3 +46,10 @@ if(VELTRANE_FUZZ)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Natively too the C++ runtime is linked in: the dynamic loader resolving the shared
+# libstdc++'s symbols was most of the instructions of an update run. The sanitizers'
+# runtimes take over parts of the shared one, so their builds keep it.
+if(NOT WIN32 AND NOT VELTRANE_SANITIZE AND NOT VELTRANE_FUZZ)
+  add_link_options(-static-libstdc++ -static-libgcc)
+endif()
