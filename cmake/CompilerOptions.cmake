@@ -4,7 +4,7 @@
 add_library(veltrane_include_root INTERFACE)
 target_include_directories(veltrane_include_root INTERFACE ${CMAKE_SOURCE_DIR})
 add_library(veltrane_warnings INTERFACE)
-target_compile_options(veltrane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+target_compile_options(veltrane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor> -Werror)
 
 # The platform folder of the Win32 surface (win32/windows or win32/posix) and of the tests
 # of one platform only (windows/ or posix/ beside the shared ones).
