@@ -6,10 +6,9 @@
 // code compares equal to std::errc::no_such_file_or_directory for ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND and the portable 2 alike.
 //
-// error_code reads as error_code does, but is the program's own: error_code and
-// std::error_category live in one object of the static C++ runtime, together with
-// std::system_error and the old-ABI string and exceptions it needs, which would be a
-// quarter of the Windows exe.
+// error_code reads as std::error_code does, but is the program's own: std::error_code and
+// std::error_category live in one object of the static C++ runtime together with
+// std::system_error, which brings the old-ABI string and exceptions into the Windows exe.
 #pragma once
 
 #include <cstdint>

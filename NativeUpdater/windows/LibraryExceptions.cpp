@@ -3,9 +3,9 @@
 //
 // Its own ones throw std::length_error, std::out_of_range and the rest, whose messages are
 // reference-counted strings of the old ABI: those bring that whole string type and its
-// exceptions into the static exe, a fifth of it. The run names no such type; it catches
-// every exception in one place and tells the user. So these throw the allocation and cast
-// failures as before, and the rest as one exception type of our own that keeps the text.
+// exceptions into the static exe. The run names no such type; it catches every exception
+// in one place and tells the user. So these throw the allocation and cast failures as
+// before, and the rest as one exception type of our own that keeps the text.
 #include <exception>
 #include <new>
 #include <typeinfo>
