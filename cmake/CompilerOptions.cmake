@@ -4,7 +4,7 @@
 add_library(veltrane_include_root INTERFACE)
 target_include_directories(veltrane_include_root INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
 add_library(veltrane_warnings INTERFACE)
-target_compile_options(veltrane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+target_compile_options(veltrane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor> -Werror)
 
 # The platform folder of the Win32 surface (win32/windows or win32/posix) and of the tests
 # of one platform only (windows/ or posix/ beside the shared ones).
@@ -47,4 +47,11 @@ if(VELTRANE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Natively too the C++ runtime is linked in: the dynamic loader resolving the shared
+# libstdc++'s symbols was most of the instructions of an update run. The sanitizers'
+# runtimes take over parts of the shared one, so their builds keep it.
+if(NOT WIN32 AND NOT VELTRANE_SANITIZE AND NOT VELTRANE_FUZZ)
+  add_link_options(-static-libstdc++ -static-libgcc)
 endif()

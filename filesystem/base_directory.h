@@ -2,7 +2,8 @@
 #pragma once
 
 #include <string>
-#include <system_error>
+
+#include "filesystem/error_code.h"
 
 namespace veltrane::filesystem {
 
@@ -15,7 +16,7 @@ public:
     // it. An entry whose name cannot be given in UTF-8 makes its call false with invalid
     // argument (22, portable) while at_end() stays false: the next call goes on with the
     // entry after it.
-    virtual bool next(std::error_code& ec, std::string& name) = 0;
+    virtual bool next(error_code& ec, std::string& name) = 0;
     // True once the listing has ended or failed, also when the directory could not be opened.
     virtual bool at_end() const = 0;
 };

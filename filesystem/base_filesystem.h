@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "filesystem/base_directory.h"
+#include "filesystem/error_code.h"
 #include "filesystem/file_handle.h"
 #include "filesystem/file_status.h"
 #include "filesystem/path.h"
@@ -33,53 +33,53 @@ class base_filesystem {
 public:
     virtual ~base_filesystem() = default;
 
-    virtual bool exists(const path& p, std::error_code& ec);
+    virtual bool exists(const path& p, error_code& ec);
     // Follows links.
-    virtual file_status status(const path& p, std::error_code& ec);
+    virtual file_status status(const path& p, error_code& ec);
     // Of the path itself, not following a link.
-    virtual file_status symlink_status(const path& p, std::error_code& ec);
+    virtual file_status symlink_status(const path& p, error_code& ec);
     // kUnknownFileSize on failure.
-    virtual std::size_t file_size(const path& p, std::error_code& ec);
+    virtual std::size_t file_size(const path& p, error_code& ec);
     // The target of a link, one level.
-    virtual path read_symlink(const path& p, std::error_code& ec);
-    virtual bool reserved_unary_operation(const path& p, std::error_code& ec);
+    virtual path read_symlink(const path& p, error_code& ec);
+    virtual bool reserved_unary_operation(const path& p, error_code& ec);
     // Always a listing on platforms that list; a failure shows in ec and at_end().
-    virtual std::unique_ptr<base_directory> open_directory(const path& p, std::error_code& ec);
-    virtual path temp_directory_path(std::error_code& ec);
-    virtual path current_path(std::error_code& ec);
-    virtual bool set_current_path(const path& p, std::error_code& ec);
-    virtual path absolute(const path& p, std::error_code& ec);
+    virtual std::unique_ptr<base_directory> open_directory(const path& p, error_code& ec);
+    virtual path temp_directory_path(error_code& ec);
+    virtual path current_path(error_code& ec);
+    virtual bool set_current_path(const path& p, error_code& ec);
+    virtual path absolute(const path& p, error_code& ec);
     // An existing object of that name counts as success.
-    virtual bool create_directory(const path& p, std::error_code& ec);
+    virtual bool create_directory(const path& p, error_code& ec);
     // Only an empty directory; nothing at the path counts as success.
-    virtual bool remove_directory(const path& p, std::error_code& ec);
+    virtual bool remove_directory(const path& p, error_code& ec);
     // Replaces an existing target.
-    virtual bool rename(const path& from, const path& to, std::error_code& ec);
-    virtual bool reserved_pair_operation_1(const path& a, const path& b, std::error_code& ec);
+    virtual bool rename(const path& from, const path& to, error_code& ec);
+    virtual bool reserved_pair_operation_1(const path& a, const path& b, error_code& ec);
     // Bytes only, through "<to>.tmp" renamed over to; options is not consulted. Never leaves
     // a partial target under to's name, and tries to remove the temporary on failure.
     virtual bool copy_file(const path& from, const path& to, std::uint32_t options,
-                           std::error_code& ec);
-    virtual bool reserved_pair_operation_2(const path& a, const path& b, std::error_code& ec);
+                           error_code& ec);
+    virtual bool reserved_pair_operation_2(const path& a, const path& b, error_code& ec);
     // 1970-01-01 on failure.
-    virtual file_time_type last_write_time(const path& p, std::error_code& ec);
+    virtual file_time_type last_write_time(const path& p, error_code& ec);
     // mode in fopen syntax, such as "rb". The stream stays open until close_file.
-    virtual file_handle open_file(const path& p, const char* mode, std::error_code& ec);
-    virtual bool close_file(file_handle& handle, std::error_code& ec);
+    virtual file_handle open_file(const path& p, const char* mode, error_code& ec);
+    virtual bool close_file(file_handle& handle, error_code& ec);
     // buffer ends up holding what was read, up to count bytes; empty at the end of the file.
     virtual bool read(file_handle& handle, std::string& buffer, std::size_t count,
-                      std::error_code& ec);
+                      error_code& ec);
     virtual bool write(file_handle& handle, const void* data, std::size_t count,
-                       std::error_code& ec);
-    virtual bool remove_file(const path& p, std::error_code& ec);
+                       error_code& ec);
+    virtual bool remove_file(const path& p, error_code& ec);
 
     // Makes sure a directory exists at p, creating the missing folders outside-in. Fails with
     // not a directory (20, portable) when something else is in the way and with no such file
     // or directory (2, portable) when the root itself does not exist. Folders created before
     // a failure stay.
-    bool create_directories(const path& p, std::error_code& ec);
+    bool create_directories(const path& p, error_code& ec);
     // Removes the file at p if anything is there; nothing there is success.
-    bool remove_if_exists(const path& p, std::error_code& ec);
+    bool remove_if_exists(const path& p, error_code& ec);
 };
 
 }  // namespace veltrane::filesystem

@@ -1,6 +1,7 @@
 // Messages and std::errc equivalences of the two categories.
 #include "filesystem/error_code.h"
 
+#include <cstring>
 #include <string>
 
 #include "win32/errors.h"
@@ -139,48 +140,48 @@ const Mapping* find(const Mapping (&table)[N], int value) {
 }
 
 template <std::size_t N>
-std::error_condition conditionFor(const Mapping (&table)[N], int value,
-                                  const std::error_category& self) {
-    if (const Mapping* m = find(table, value)) return std::make_error_condition(m->condition);
-    return std::error_condition(value, self);
+bool equivalentIn(const Mapping (&table)[N], int value, std::errc condition) {
+    const Mapping* m = find(table, value);
+    return m != nullptr && m->condition == condition;
 }
 
-class OsCategory final : public std::error_category {
+// The text the C runtime gives the condition's errno value.
+std::string conditionText(std::errc condition) { return std::strerror(static_cast<int>(condition)); }
+
+class OsCategory final : public error_category {
 public:
     const char* name() const noexcept override { return "windows"; }
     std::string message(int value) const override {
         if (value == 0) return "success";
         if (const Mapping* m = find(kOsConditions, value))
-            return std::make_error_condition(m->condition).message() + " (Windows error " +
-                   std::to_string(value) + ")";
+            return conditionText(m->condition) + " (Windows error " + std::to_string(value) + ")";
         return "Windows error " + std::to_string(value);
     }
-    std::error_condition default_error_condition(int value) const noexcept override {
-        return conditionFor(kOsConditions, value, *this);
+    bool equivalent(int value, std::errc condition) const noexcept override {
+        return equivalentIn(kOsConditions, value, condition);
     }
 };
 
-class PortableCategory final : public std::error_category {
+class PortableCategory final : public error_category {
 public:
     const char* name() const noexcept override { return "portable"; }
     std::string message(int value) const override {
-        if (const Mapping* m = find(kPortableConditions, value))
-            return std::make_error_condition(m->condition).message();
+        if (const Mapping* m = find(kPortableConditions, value)) return conditionText(m->condition);
         return "runtime error " + std::to_string(value);
     }
-    std::error_condition default_error_condition(int value) const noexcept override {
-        return conditionFor(kPortableConditions, value, *this);
+    bool equivalent(int value, std::errc condition) const noexcept override {
+        return equivalentIn(kPortableConditions, value, condition);
     }
 };
 
 }  // namespace
 
-const std::error_category& os_category() {
+const error_category& os_category() {
     static const OsCategory category;
     return category;
 }
 
-const std::error_category& portable_category() {
+const error_category& portable_category() {
     static const PortableCategory category;
     return category;
 }

@@ -20,7 +20,7 @@ path app_data_folder(std::string_view name) {
                                 nullptr, win32::SHGFP_TYPE_CURRENT, buffer);
     if (result != win32::S_OK) return path();
     const char16_t* end = std::find(std::begin(buffer), std::end(buffer), u'\0');
-    std::error_code ec;
+    error_code ec;
     const path folder = from_wide_path(std::u16string_view(buffer, end - buffer), ec);
     if (ec || folder == path()) return path();
     return folder / ("." + std::string(name));
@@ -28,13 +28,13 @@ path app_data_folder(std::string_view name) {
 
 path game_data_folder() { return app_data_folder(buildInfo.gameFolderName); }
 
-path system_temp_directory(std::error_code& ec) {
+path system_temp_directory(error_code& ec) {
     const std::optional<std::u16string> text =
         read_win32_text(win32::MAX_PATH, [](win32::DWORD length, char16_t* buffer) {
             return win32::GetTempPathW(length, buffer);
         });
     clear(ec);
-    std::error_code conversion;
+    error_code conversion;
     if (text) {
         path folder = from_wide_path(*text, conversion);
         if (!conversion) return folder;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <string_view>
-#include <system_error>
 
+#include "filesystem/error_code.h"
 #include "filesystem/path.h"
 
 namespace veltrane::filesystem {
@@ -22,6 +22,6 @@ path game_data_folder();
 // GetTempPathW's folder, however long. Never fails: ec is always cleared, and "C:\TEMP"
 // stands in when Windows cannot name the folder or names it in text that is not valid
 // UTF-16. windows_filesystem::temp_directory_path is this.
-path system_temp_directory(std::error_code& ec);
+path system_temp_directory(error_code& ec);
 
 }  // namespace veltrane::filesystem

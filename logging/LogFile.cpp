@@ -31,7 +31,7 @@ private:
 
 // A name that is not valid UTF-8 cannot be opened: the run goes on without a log.
 std::FILE* openStream(const veltrane::filesystem::path& file, bool append) {
-    std::error_code ignored;
+    veltrane::filesystem::error_code ignored;
     const std::optional<std::u16string> name = veltrane::filesystem::to_wide_path(file, ignored);
     return name ? win32::_wfopen(name->c_str(), append ? u"a" : u"w") : nullptr;
 }
@@ -40,7 +40,7 @@ std::FILE* openStream(const veltrane::filesystem::path& file, bool append) {
 
 void openLogFile(veltrane::filesystem::base_filesystem& fileSystem,
                  const veltrane::filesystem::path& file, bool append) {
-    std::error_code ignored;
+    veltrane::filesystem::error_code ignored;
     fileSystem.create_directories(file.parent_path(), ignored);
     auto stream = std::make_shared<LogFileStream>(openStream(file, append));
     logFileSink = [stream](std::string_view line) { stream->writeLine(line); };

@@ -2,10 +2,10 @@
 #include "NativeUpdater/windows/RecordOutcome.h"
 
 #include <chrono>
-#include <system_error>
 
 #include "common/LauncherContract.h"
 #include "common/OutcomeRecord.h"
+#include "filesystem/error_code.h"
 #include "filesystem/known_folders.h"
 #include "filesystem/windows/windows_filesystem.h"
 #include "logging/LogRecord.h"
@@ -27,11 +27,11 @@ UpdateStep failedStepOf(UpdateResult result) {
 
 // Writes text to file, which it creates or empties; false with ec set on any failure.
 bool writeWhole(filesystem::base_filesystem& fileSystem, const filesystem::path& file, const std::string& text,
-                std::error_code& ec) {
+                filesystem::error_code& ec) {
     filesystem::file_handle handle = fileSystem.open_file(file, "wb", ec);
     if (handle.empty()) return false;
     const bool written = fileSystem.write(handle, text.data(), text.size(), ec);
-    std::error_code closing;
+    filesystem::error_code closing;
     const bool closed = fileSystem.close_file(handle, closing);
     if (written && !closed) ec = closing;
     return written && closed;
@@ -58,13 +58,13 @@ void recordOutcome(const UpdateOutcome& outcome) {
     filesystem::windows_filesystem fileSystem;
     const filesystem::path record = folder / kUpdateOutcomeFileName;
     const filesystem::path temporary = folder / (std::string(kUpdateOutcomeFileName) + ".tmp");
-    std::error_code ec;
+    filesystem::error_code ec;
     if (fileSystem.create_directories(folder, ec) && writeWhole(fileSystem, temporary, formatOutcomeRecord(outcome), ec) &&
         fileSystem.rename(temporary, record, ec))
         return;
     LOG(Warning) << "Could not record the outcome in " << record.native_string() << ": " << ec.message() << " ("
                  << ec.value() << ").";
-    std::error_code ignored;
+    filesystem::error_code ignored;
     fileSystem.remove_if_exists(temporary, ignored);
 }
 

@@ -79,7 +79,7 @@ bool is_link_tag(std::uint32_t tag) {
 }
 
 std::optional<reparse_link> read_reparse_link(const unsigned char* data, std::size_t size,
-                                              std::error_code& ec) {
+                                              error_code& ec) {
     const auto malformed = [&ec] {
         ec = make_portable_error(portable_error::invalid_argument);
         return std::nullopt;
@@ -134,7 +134,7 @@ bool is_link_or_mount_point(const std::u16string& text) {
     return tag && is_link_tag(*tag);
 }
 
-path windows_filesystem::read_symlink(const path& p, std::error_code& ec) {
+path windows_filesystem::read_symlink(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return path();
     reparse_buffer buffer;

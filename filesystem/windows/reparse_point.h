@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <system_error>
+
+#include "filesystem/error_code.h"
 
 namespace veltrane::filesystem {
 
@@ -34,7 +35,7 @@ bool is_link_tag(std::uint32_t tag);
 // argument (22, portable) when the bytes are too few for the layout or the substitute name
 // does not lie inside them.
 std::optional<reparse_link> read_reparse_link(const unsigned char* data, std::size_t size,
-                                              std::error_code& ec);
+                                              error_code& ec);
 
 // Rewrites a link target from NT form into Win32 form in place: "\??\C:\x" and "\\?\C:\x"
 // become "C:\x", "\??\UNC\srv\share" becomes "\\srv\share", and relative or empty targets

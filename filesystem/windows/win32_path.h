@@ -9,25 +9,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "filesystem/error_code.h"
 #include "filesystem/path.h"
 #include "win32/types.h"
 
 namespace veltrane::filesystem {
 
 // UTF-16 of narrow UTF-8 text, or nullopt with invalid argument in ec.
-std::optional<std::u16string> to_wide_text(std::string_view text, std::error_code& ec);
+std::optional<std::u16string> to_wide_text(std::string_view text, error_code& ec);
 // UTF-8 of UTF-16 text, or nullopt with invalid argument in ec.
-std::optional<std::string> to_narrow_text(std::u16string_view text, std::error_code& ec);
+std::optional<std::string> to_narrow_text(std::u16string_view text, error_code& ec);
 
 // The Win32 text of p: its native_string() in UTF-16, with no long-path prefix and no length
 // check. nullopt with invalid argument when p's names are not valid UTF-8.
-std::optional<std::u16string> to_wide_path(const path& p, std::error_code& ec);
+std::optional<std::u16string> to_wide_path(const path& p, error_code& ec);
 
 // The path of Win32 text (Windows syntax) with ec cleared, or the empty path with invalid
 // argument when the text is not valid UTF-16.
-path from_wide_path(std::u16string_view text, std::error_code& ec);
+path from_wide_path(std::u16string_view text, error_code& ec);
 
 // For the Win32 calls that answer with the text's length when it fits the buffer and with
 // the length they need, terminator included, when it does not: call(length, buffer) is

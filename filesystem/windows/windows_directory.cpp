@@ -21,9 +21,9 @@ std::u16string entry_name(const win32::WIN32_FIND_DATAW& data) {
 
 class windows_directory final : public base_directory {
 public:
-    windows_directory(const path& p, std::error_code& ec);
+    windows_directory(const path& p, error_code& ec);
 
-    bool next(std::error_code& ec, std::string& name) override;
+    bool next(error_code& ec, std::string& name) override;
     bool at_end() const override { return done; }
 
 private:
@@ -36,7 +36,7 @@ private:
     std::u16string first_name;
 };
 
-windows_directory::windows_directory(const path& p, std::error_code& ec) {
+windows_directory::windows_directory(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) {
         done = true;
@@ -54,7 +54,7 @@ windows_directory::windows_directory(const path& p, std::error_code& ec) {
     clear(ec);
 }
 
-bool windows_directory::next(std::error_code& ec, std::string& name) {
+bool windows_directory::next(error_code& ec, std::string& name) {
     name.clear();
     for (;;) {
         if (!find_handle.valid()) {
@@ -90,7 +90,7 @@ bool windows_directory::next(std::error_code& ec, std::string& name) {
 }  // namespace
 
 std::unique_ptr<base_directory> windows_filesystem::open_directory(const path& p,
-                                                                  std::error_code& ec) {
+                                                                  error_code& ec) {
     return std::make_unique<windows_directory>(p, ec);
 }
 

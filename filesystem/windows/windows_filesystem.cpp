@@ -21,7 +21,7 @@ constexpr win32::DWORD kShareAll =
 constexpr std::uint64_t kMicrosecondsFrom1601To1970 = 11644473600000000ULL;
 constexpr file_status kStatusError{file_type::status_error, kUnknownPermissions};
 
-void set_last_error(std::error_code& ec) { ec = make_os_error(win32::GetLastError()); }
+void set_last_error(error_code& ec) { ec = make_os_error(win32::GetLastError()); }
 
 // Errors that mean nothing is at the path rather than that the query failed.
 bool is_not_found(win32::DWORD error) {
@@ -41,7 +41,7 @@ bool is_not_found(win32::DWORD error) {
 }
 
 // The status to report after a failed attributes query or open.
-file_status failed_status(std::error_code& ec) {
+file_status failed_status(error_code& ec) {
     const win32::DWORD error = win32::GetLastError();
     if (is_not_found(error)) {
         clear(ec);
@@ -73,13 +73,13 @@ bool is_retry_errno(int error) {
 
 // errno of a failed runtime call; a call that failed without saying why counts as an
 // input/output error, so that a failure never reads as success.
-std::error_code runtime_error(int error) {
+error_code runtime_error(int error) {
     return error != 0 ? make_portable_error(error) : make_portable_error(portable_error::io_error);
 }
 
 }  // namespace
 
-bool windows_filesystem::exists(const path& p, std::error_code& ec) {
+bool windows_filesystem::exists(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return false;
     if (win32::GetFileAttributesW(text->c_str()) != win32::INVALID_FILE_ATTRIBUTES) {
@@ -92,7 +92,7 @@ bool windows_filesystem::exists(const path& p, std::error_code& ec) {
     return false;
 }
 
-file_status windows_filesystem::status(const path& p, std::error_code& ec) {
+file_status windows_filesystem::status(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return kStatusError;
     const win32::DWORD attributes = win32::GetFileAttributesW(text->c_str());
@@ -108,7 +108,7 @@ file_status windows_filesystem::status(const path& p, std::error_code& ec) {
     return status_of(attributes);
 }
 
-file_status windows_filesystem::symlink_status(const path& p, std::error_code& ec) {
+file_status windows_filesystem::symlink_status(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return kStatusError;
     const win32::DWORD attributes = win32::GetFileAttributesW(text->c_str());
@@ -121,7 +121,7 @@ file_status windows_filesystem::symlink_status(const path& p, std::error_code& e
     return status_of(attributes);
 }
 
-std::size_t windows_filesystem::file_size(const path& p, std::error_code& ec) {
+std::size_t windows_filesystem::file_size(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return kUnknownFileSize;
     const win32::FileHandle file(win32::CreateFileW(
@@ -145,11 +145,11 @@ std::size_t windows_filesystem::file_size(const path& p, std::error_code& ec) {
     return static_cast<std::size_t>(size.QuadPart);
 }
 
-path windows_filesystem::temp_directory_path(std::error_code& ec) {
+path windows_filesystem::temp_directory_path(error_code& ec) {
     return system_temp_directory(ec);
 }
 
-path windows_filesystem::current_path(std::error_code& ec) {
+path windows_filesystem::current_path(error_code& ec) {
     const std::optional<std::u16string> text =
         read_win32_text(0, [](win32::DWORD length, char16_t* buffer) {
             return win32::GetCurrentDirectoryW(length, buffer);
@@ -161,7 +161,7 @@ path windows_filesystem::current_path(std::error_code& ec) {
     return from_wide_path(*text, ec);
 }
 
-bool windows_filesystem::set_current_path(const path& p, std::error_code& ec) {
+bool windows_filesystem::set_current_path(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return false;
     if (!win32::SetCurrentDirectoryW(text->c_str())) {
@@ -172,7 +172,7 @@ bool windows_filesystem::set_current_path(const path& p, std::error_code& ec) {
     return true;
 }
 
-path windows_filesystem::absolute(const path& p, std::error_code& ec) {
+path windows_filesystem::absolute(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return path();
     const std::optional<std::u16string> full =
@@ -186,7 +186,7 @@ path windows_filesystem::absolute(const path& p, std::error_code& ec) {
     return from_wide_path(*full, ec);
 }
 
-bool windows_filesystem::create_directory(const path& p, std::error_code& ec) {
+bool windows_filesystem::create_directory(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return false;
     if (!win32::CreateDirectoryW(text->c_str(), nullptr) &&
@@ -198,7 +198,7 @@ bool windows_filesystem::create_directory(const path& p, std::error_code& ec) {
     return true;
 }
 
-bool windows_filesystem::remove_directory(const path& p, std::error_code& ec) {
+bool windows_filesystem::remove_directory(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return false;
     const file_type type = symlink_status(p, ec).type;
@@ -211,7 +211,7 @@ bool windows_filesystem::remove_directory(const path& p, std::error_code& ec) {
     return true;
 }
 
-bool windows_filesystem::rename(const path& from, const path& to, std::error_code& ec) {
+bool windows_filesystem::rename(const path& from, const path& to, error_code& ec) {
     const std::optional<std::u16string> from_text = to_wide_path(from, ec);
     if (!from_text) return false;
     const std::optional<std::u16string> to_text = to_wide_path(to, ec);
@@ -225,7 +225,7 @@ bool windows_filesystem::rename(const path& from, const path& to, std::error_cod
     return true;
 }
 
-file_time_type windows_filesystem::last_write_time(const path& p, std::error_code& ec) {
+file_time_type windows_filesystem::last_write_time(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return file_time_type();
     win32::WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -240,7 +240,7 @@ file_time_type windows_filesystem::last_write_time(const path& p, std::error_cod
     return file_time_type(file_time_type::duration(static_cast<std::int64_t>(microseconds * 10)));
 }
 
-file_handle windows_filesystem::open_file(const path& p, const char* mode, std::error_code& ec) {
+file_handle windows_filesystem::open_file(const path& p, const char* mode, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return file_handle();
     const std::optional<std::u16string> wide_mode = to_wide_text(mode, ec);
@@ -263,7 +263,7 @@ file_handle windows_filesystem::open_file(const path& p, const char* mode, std::
     return file_handle();
 }
 
-bool windows_filesystem::close_file(file_handle& handle, std::error_code& ec) {
+bool windows_filesystem::close_file(file_handle& handle, error_code& ec) {
     if (handle.empty()) return true;
     errno = 0;
     const int result = win32::fclose(std::exchange(handle.stream, nullptr));
@@ -277,7 +277,7 @@ bool windows_filesystem::close_file(file_handle& handle, std::error_code& ec) {
 }
 
 bool windows_filesystem::read(file_handle& handle, std::string& buffer, std::size_t count,
-                              std::error_code& ec) {
+                              error_code& ec) {
     buffer.resize(count);
     if (handle.empty()) {
         ec = make_portable_error(portable_error::invalid_argument);
@@ -304,7 +304,7 @@ bool windows_filesystem::read(file_handle& handle, std::string& buffer, std::siz
 }
 
 bool windows_filesystem::write(file_handle& handle, const void* data, std::size_t count,
-                               std::error_code& ec) {
+                               error_code& ec) {
     if (count == 0) return true;
     if (handle.empty()) {
         ec = make_portable_error(portable_error::invalid_argument);
@@ -327,7 +327,7 @@ bool windows_filesystem::write(file_handle& handle, const void* data, std::size_
     return true;
 }
 
-bool windows_filesystem::remove_file(const path& p, std::error_code& ec) {
+bool windows_filesystem::remove_file(const path& p, error_code& ec) {
     const std::optional<std::u16string> text = to_wide_path(p, ec);
     if (!text) return false;
     if (!win32::DeleteFileW(text->c_str())) {

@@ -8,6 +8,7 @@ import signal
 import subprocess
 import unittest
 
+import programs
 from harness import BUILD, EXE, STAND_IN, UPDATER, WINE, UpdaterTestCase
 
 MINIMAL_LAUNCHER = BUILD / "bin" / f"minimal-launcher{EXE}"
@@ -125,12 +126,19 @@ class LauncherInJob(LauncherTestCase):
 
 class LauncherStartFailure(LauncherTestCase):
     def test_launcher_that_cannot_be_started_ends_the_run_with_an_error(self):
-        self.new.write_bytes(b"not a program\n")
+        # A complete program that this system still cannot start: one for x64 under a 32-bit
+        # Wine, one without the right to be run on Linux.
+        if WINE:
+            self.new.write_bytes(programs.pe_image(programs.AMD64))
+            code = 193
+        else:
+            self.new.chmod(0o644)
+            code = 5
         run = self.update("--x")
         self.assertEqual(run.returncode, 1, run.stderr)
         self.assertEqual(self.log()[-2:], [
             ("Info", "Update succeeded!"),
-            ("Error", f"Could not start the launcher: {self.win(self.current)} with error code 193.")])
+            ("Error", f"Could not start the launcher: {self.win(self.current)} with error code {code}.")])
 
     @unittest.skipIf(WINE, "on POSIX the shell's program for addresses is xdg-open on PATH")
     def test_reinstall_page_that_cannot_be_opened_is_logged(self):

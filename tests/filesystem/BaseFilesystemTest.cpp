@@ -5,21 +5,22 @@
 
 #include "filesystem/error_code.h"
 #include "filesystem/windows/windows_filesystem.h"
+#include "tests/support/ErrorCodePrinter.h"
 #include "tests/support/PathPrinter.h"
 
 namespace veltrane::filesystem {
 namespace {
 
-const std::error_code kNotSupported = make_portable_error(portable_error::not_supported);
+const error_code kNotSupported = make_portable_error(portable_error::not_supported);
 
 // Each operation through the base class's body, with its neutral result.
 TEST(BaseFilesystem, EveryOperationReportsNotSupportedWithItsNeutralResult) {
     base_filesystem fs;
     const path p = path::from_windows_string("C:\\x");
     const path q = path::from_windows_string("C:\\y");
-    std::error_code ec;
+    error_code ec;
     auto reported = [&ec]() {
-        const std::error_code reported_ec = ec;
+        const error_code reported_ec = ec;
         clear(ec);
         return reported_ec;
     };
@@ -76,7 +77,7 @@ TEST(BaseFilesystem, EveryOperationReportsNotSupportedWithItsNeutralResult) {
 TEST(BaseFilesystem, SharedOperationsPassOnNotSupported) {
     base_filesystem fs;
     const path p = path::from_windows_string("C:\\x\\y");
-    std::error_code ec;
+    error_code ec;
     EXPECT_FALSE(fs.copy_file(p, path::from_windows_string("C:\\z"), 0, ec));
     EXPECT_EQ(ec, kNotSupported);
     clear(ec);
@@ -94,7 +95,7 @@ TEST(BaseFilesystem, WindowsFilesystemKeepsTheReservedOperationsUnsupported) {
     windows_filesystem fs;
     base_filesystem& base = fs;
     const path p = path::from_windows_string("C:\\x");
-    std::error_code ec;
+    error_code ec;
     EXPECT_FALSE(base.reserved_unary_operation(p, ec));
     EXPECT_EQ(ec, kNotSupported);
     clear(ec);

@@ -15,7 +15,7 @@ namespace {
 
 using namespace veltrane::testing;
 
-const std::error_code kInvalidArgument = make_portable_error(portable_error::invalid_argument);
+const error_code kInvalidArgument = make_portable_error(portable_error::invalid_argument);
 
 class DirectoryListing : public TempFolder {
 protected:
@@ -37,7 +37,7 @@ protected:
     }
 
     windows_filesystem fs;
-    std::error_code ec = make_portable_error(portable_error::io_error);
+    error_code ec = make_portable_error(portable_error::io_error);
 };
 
 TEST_F(DirectoryListing, EmptyFolderEndsAtOnce) {

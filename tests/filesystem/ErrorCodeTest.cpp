@@ -1,9 +1,14 @@
 // Our two error categories: not-found equivalences and the runtime's errno numbering.
 #include "filesystem/error_code.h"
 
+#include <cerrno>
+#include <string>
+#include <system_error>
+
 #include <gtest/gtest.h>
 
 #include "tests/filesystem/RuntimeNumber.h"
+#include "tests/support/ErrorCodePrinter.h"
 #include "win32/errors.h"
 
 namespace veltrane::filesystem {
@@ -68,12 +73,28 @@ TEST(ErrorCode, EveryConditionHasItsOwnRuntimeNumber) {
 }
 
 TEST(ErrorCode, ClearedIsSuccessInTheOsCategory) {
-    std::error_code ec = make_portable_error(portable_error::io_error);
+    error_code ec = make_portable_error(portable_error::io_error);
     clear(ec);
     EXPECT_FALSE(ec);
     EXPECT_EQ(&ec.category(), &os_category());
     EXPECT_EQ(make_os_error(win32::ERROR_DIR_NOT_EMPTY), std::errc::directory_not_empty);
     EXPECT_NE(make_os_error(2), make_portable_error(2));
+}
+
+// The texts of the conditions are the C runtime's, as std::generic_category gives them.
+TEST(ErrorCode, MessagesNameTheConditionAndTheNumber) {
+    const std::string notFound = std::generic_category().message(ENOENT);
+    struct Case { error_code ec; std::string message; };
+    const Case cases[] = {
+        {error_code(), "success"},
+        {make_os_error(win32::ERROR_PATH_NOT_FOUND), notFound + " (Windows error 3)"},
+        {make_os_error(4390), "Windows error 4390"},
+        {make_portable_error(portable_error::no_such_file_or_directory), notFound},
+        {make_portable_error(35), "runtime error 35"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.ec.message(), c.message) << c.ec.value();
+    EXPECT_STREQ(os_category().name(), "windows");
+    EXPECT_STREQ(portable_category().name(), "portable");
 }
 
 }  // namespace

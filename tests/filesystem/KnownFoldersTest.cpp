@@ -16,7 +16,7 @@ TEST(KnownFolders, GameDataFolderIsTheDottedGameNameInTheApplicationData) {
     EXPECT_EQ(folder.filename(), ".brickfall");
     // Windows creates the application-data folder when it is missing.
     windows_filesystem fs;
-    std::error_code ec;
+    error_code ec;
     EXPECT_EQ(fs.status(folder.parent_path(), ec).type, file_type::directory);
     EXPECT_EQ(folder.native_string(), folder.parent_path().native_string() + "\\.brickfall");
 }

@@ -19,8 +19,8 @@ namespace {
 
 using namespace veltrane::testing;
 
-const std::error_code kInvalidArgument = make_portable_error(portable_error::invalid_argument);
-const std::error_code kNotSupported = make_portable_error(portable_error::not_supported);
+const error_code kInvalidArgument = make_portable_error(portable_error::invalid_argument);
+const error_code kNotSupported = make_portable_error(portable_error::not_supported);
 
 constexpr std::uint32_t kOtherTag = 0x9000001A;
 
@@ -82,7 +82,7 @@ TEST(ReparseBuffer, ReadsTheSubstituteNameOfBothLayouts) {
         {reparse_buffer(win32::IO_REPARSE_TAG_SYMLINK, u"", u""), reparse_link_kind::symlink, u""},
     };
     for (const Case& c : cases) {
-        std::error_code ec;
+        error_code ec;
         const std::optional<reparse_link> link = read_reparse_link(c.bytes.data(), c.bytes.size(), ec);
         ASSERT_TRUE(link) << ec.message();
         EXPECT_EQ(link->kind, c.kind);
@@ -95,7 +95,7 @@ TEST(ReparseBuffer, ReadsTheSubstituteNameOfBothLayouts) {
 
 TEST(ReparseBuffer, OtherTagsAreNotSupported) {
     const std::vector<unsigned char> bytes = reparse_buffer(kOtherTag, u"\\??\\C:\\x", u"");
-    std::error_code ec;
+    error_code ec;
     EXPECT_FALSE(read_reparse_link(bytes.data(), bytes.size(), ec));
     EXPECT_EQ(ec, kNotSupported);
     EXPECT_FALSE(is_link_tag(kOtherTag));
@@ -135,7 +135,7 @@ TEST(ReparseBuffer, MalformedBuffersAreInvalidArguments) {
     for (const Case& c : cases) {
         // Exactly the bytes the case allows, so that a read past them is caught by sanitizers.
         const std::vector<unsigned char> returned(c.bytes.begin(), c.bytes.begin() + c.size);
-        std::error_code ec;
+        error_code ec;
         EXPECT_FALSE(read_reparse_link(returned.data(), returned.size(), ec)) << c.what;
         EXPECT_EQ(ec, kInvalidArgument) << c.what;
     }
@@ -218,12 +218,12 @@ protected:
     }
 
     bool probe(const std::string& name) {
-        std::error_code text_ec;
+        error_code text_ec;
         return is_link_or_mount_point(*to_wide_path(our_path(name), text_ec));
     }
 
     windows_filesystem fs;
-    std::error_code ec = make_portable_error(portable_error::io_error);
+    error_code ec = make_portable_error(portable_error::io_error);
 };
 
 TEST_F(Links, OrdinaryFilesAndMissingPathsAreNoLinks) {

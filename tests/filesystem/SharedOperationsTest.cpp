@@ -14,13 +14,13 @@ namespace {
 
 using namespace veltrane::testing;
 
-const std::error_code kNotADirectory = make_portable_error(portable_error::not_a_directory);
-const std::error_code kNoSuchFile = make_portable_error(portable_error::no_such_file_or_directory);
+const error_code kNotADirectory = make_portable_error(portable_error::not_a_directory);
+const error_code kNoSuchFile = make_portable_error(portable_error::no_such_file_or_directory);
 
 // Records the folders create_directories asks for, in order.
 class recording_filesystem : public windows_filesystem {
 public:
-    bool create_directory(const path& p, std::error_code& ec) override {
+    bool create_directory(const path& p, error_code& ec) override {
         created.push_back(p);
         return windows_filesystem::create_directory(p, ec);
     }
@@ -30,7 +30,7 @@ public:
 class CreateDirectories : public TempFolder {
 protected:
     recording_filesystem fs;
-    std::error_code ec = make_portable_error(portable_error::io_error);
+    error_code ec = make_portable_error(portable_error::io_error);
 };
 
 TEST_F(CreateDirectories, ExistingDirectoryCreatesNothing) {
@@ -78,7 +78,7 @@ TEST_F(CreateDirectories, RelativePathStartsAtTheCurrentDirectory) {
 // Whether the current directory can be read is the platform's affair: this one cannot.
 class no_current_directory : public windows_filesystem {
 public:
-    path current_path(std::error_code& ec) override {
+    path current_path(error_code& ec) override {
         ec = make_os_error(win32::ERROR_ACCESS_DENIED);
         return path();
     }
@@ -86,7 +86,7 @@ public:
 
 TEST(CreateDirectoriesWithoutCurrentDirectory, RelativePathFailsWithThatError) {
     no_current_directory fs;
-    std::error_code ec;
+    error_code ec;
     EXPECT_FALSE(fs.create_directories(path("rel"), ec));
     EXPECT_EQ(ec, make_os_error(win32::ERROR_ACCESS_DENIED));
 }
@@ -103,7 +103,7 @@ TEST_F(CreateDirectories, MissingDriveIsNoSuchFileOrDirectory) {
 class RemoveIfExists : public TempFolder {
 protected:
     windows_filesystem fs;
-    std::error_code ec = make_portable_error(portable_error::io_error);
+    error_code ec = make_portable_error(portable_error::io_error);
 };
 
 TEST_F(RemoveIfExists, NothingThereIsSuccess) {
@@ -130,7 +130,7 @@ TEST_F(RemoveIfExists, ADirectoryIsLeftToRemoveFileWhichRefuses) {
 // Fails every write as a full disk would.
 class failing_write_filesystem : public windows_filesystem {
 public:
-    bool write(file_handle&, const void*, std::size_t, std::error_code& ec) override {
+    bool write(file_handle&, const void*, std::size_t, error_code& ec) override {
         ec = make_portable_error(28);
         return false;
     }
@@ -148,7 +148,7 @@ protected:
     }
 
     windows_filesystem fs;
-    std::error_code ec = make_portable_error(portable_error::io_error);
+    error_code ec = make_portable_error(portable_error::io_error);
 };
 
 TEST_F(CopyFile, EmptySourceMakesAnEmptyTarget) {

@@ -17,15 +17,15 @@ namespace {
 
 using namespace veltrane::testing;
 
-const std::error_code kInvalidArgument = make_portable_error(portable_error::invalid_argument);
+const error_code kInvalidArgument = make_portable_error(portable_error::invalid_argument);
 
 class WindowsFilesystem : public TempFolder {
 protected:
     windows_filesystem fs;
     // A previous failure that an operation must either replace or, where it promises to,
     // leave alone.
-    const std::error_code kEarlier = make_portable_error(portable_error::io_error);
-    std::error_code ec = kEarlier;
+    const error_code kEarlier = make_portable_error(portable_error::io_error);
+    error_code ec = kEarlier;
 };
 
 TEST_F(WindowsFilesystem, StatusOfWhatIsThere) {
@@ -188,7 +188,7 @@ TEST_F(WindowsFilesystem, LastWriteTimeDropsWhatIsBelowAMicrosecond) {
 
 // A missing file in the test's folder whose Win32 text is exactly length units long.
 path missing_file_of_length(const path& folder, std::size_t length) {
-    std::error_code ec;
+    error_code ec;
     const std::size_t folder_length = to_wide_path(folder, ec)->size();
     return folder / std::string(length - folder_length - 1, 'x');
 }
@@ -331,7 +331,7 @@ TEST_F(WindowsFilesystem, PathThatIsNotUtf8IsAnInvalidArgument) {
     const path bad = our_path("bad\xFF");
     const path good = our_path("file");
     auto reported = [this]() {
-        const std::error_code reported_ec = ec;
+        const error_code reported_ec = ec;
         ec = kEarlier;
         return reported_ec;
     };

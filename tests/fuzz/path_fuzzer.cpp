@@ -104,7 +104,7 @@ void fuzz_narrow(std::string_view text) {
 
     const std::u16string lax = veltrane::to_utf16(text);
     check(veltrane::to_utf16(veltrane::to_utf8(lax)) == lax);
-    std::error_code ec;
+    veltrane::filesystem::error_code ec;
     const std::optional<std::u16string> strict = veltrane::filesystem::to_wide_text(text, ec);
     check(strict.has_value() == utf8::is_valid(text.begin(), text.end()));
     if (strict) {
@@ -116,7 +116,7 @@ void fuzz_narrow(std::string_view text) {
 void fuzz_wide(std::u16string_view text) {
     const std::string lax = veltrane::to_utf8(text);
     check(veltrane::to_utf16(lax) == text);
-    std::error_code ec;
+    veltrane::filesystem::error_code ec;
     const std::optional<std::string> strict = veltrane::filesystem::to_narrow_text(text, ec);
     check(strict.has_value() == isWellFormed(text));
     const path converted = veltrane::filesystem::from_wide_path(text, ec);
@@ -137,7 +137,7 @@ void fuzz_wide(std::u16string_view text) {
 }
 
 void fuzz_reparse_buffer(const std::uint8_t* data, std::size_t size) {
-    std::error_code ec;
+    veltrane::filesystem::error_code ec;
     const std::optional<veltrane::filesystem::reparse_link> link =
         veltrane::filesystem::read_reparse_link(data, size, ec);
     check(link.has_value() != static_cast<bool>(ec));

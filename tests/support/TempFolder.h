@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "filesystem/path.h"
+#include "tests/support/ErrorCodePrinter.h"
 #include "tests/support/PathPrinter.h"
 
 namespace veltrane::testing {

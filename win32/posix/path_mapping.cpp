@@ -20,6 +20,8 @@ namespace {
 
 // Windows passes text after this prefix to the file system as it is.
 constexpr std::u16string_view kVerbatimPrefix = u"\\\\?\\";
+// The POSIX root, and so the drive of every current directory.
+constexpr std::u16string_view kCurrentDrive = u"Z:";
 
 bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 bool startsWith(std::u16string_view text, std::u16string_view prefix) {
@@ -152,27 +154,20 @@ std::optional<std::u16string> fullWindowsPath(std::u16string_view windowsPath, D
     }
     if (isUnc(windowsPath)) return fullUncPath(windowsPath);
 
-    const bool driveAbsolute = hasDrive(windowsPath) && windowsPath.size() > 2 && isSeparator(windowsPath[2]);
-    std::optional<std::u16string> current;
-    if (!driveAbsolute) {
-        current = currentWindowsDirectory(error);
-        if (!current) return std::nullopt;
-    }
-
-    std::u16string_view root;
+    // The current directory is always on Z:, so only relative text on that drive needs it.
+    std::u16string_view root = kCurrentDrive;
     std::u16string_view rest = windowsPath;
-    std::vector<std::u16string_view> names;
     if (hasDrive(windowsPath)) {
         root = windowsPath.substr(0, 2);
         rest.remove_prefix(2);
-        // Drive-relative text continues the current directory when it names its drive.
-        if (!driveAbsolute && asciiUpper(windowsPath[0]) == asciiUpper((*current)[0])) {
-            root = std::u16string_view(*current).substr(0, 2);
-            appendNames(names, std::u16string_view(*current).substr(2), false);
-        }
-    } else {
+    }
+    std::optional<std::u16string> current;
+    std::vector<std::u16string_view> names;
+    if ((rest.empty() || !isSeparator(rest[0])) && asciiUpper(root[0]) == kCurrentDrive[0]) {
+        current = currentWindowsDirectory(error);
+        if (!current) return std::nullopt;
         root = std::u16string_view(*current).substr(0, 2);
-        if (!isSeparator(windowsPath[0])) appendNames(names, std::u16string_view(*current).substr(2), false);
+        appendNames(names, std::u16string_view(*current).substr(2), false);
     }
     const bool endsWithSeparator = appendNames(names, rest, true);
     return joined(std::u16string(root) + u'\\', names, endsWithSeparator);

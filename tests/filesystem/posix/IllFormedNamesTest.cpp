@@ -16,7 +16,7 @@ namespace {
 
 using namespace veltrane::testing;
 
-const std::error_code kInvalidArgument = make_portable_error(portable_error::invalid_argument);
+const error_code kInvalidArgument = make_portable_error(portable_error::invalid_argument);
 // U+D800 in the three-byte form, which no valid UTF-8 holds.
 const std::string kEncodedSurrogate = "\xED\xA0\x80";
 
@@ -27,7 +27,7 @@ TEST_F(IllFormedNames, ListingReportsTheEntryAndGoesOn) {
     write_file(std_path() / ("bad" + kEncodedSurrogate), "");
     write_file(std_path("two"), "");
     windows_filesystem fs;
-    std::error_code ec;
+    error_code ec;
     const std::unique_ptr<base_directory> listing = fs.open_directory(our_path(), ec);
     std::vector<std::string> names;
     int reported = 0;

@@ -39,7 +39,7 @@ TEST_F(KnownFoldersOnPosix, LongTemporaryFolderIsReadWhole) {
     const std::string name(200, 't');
     const ScopedEnvironmentVariable tmpdir("TMPDIR", std_path(name + "/" + name).c_str());
     windows_filesystem fs;
-    std::error_code ec = std::make_error_code(std::errc::io_error);
+    error_code ec = make_portable_error(portable_error::io_error);
     EXPECT_EQ(fs.temp_directory_path(ec), our_path(name + "/" + name));
     EXPECT_FALSE(ec);
 }
@@ -47,7 +47,7 @@ TEST_F(KnownFoldersOnPosix, LongTemporaryFolderIsReadWhole) {
 TEST_F(KnownFoldersOnPosix, TemporaryFolderDefaultsToTmp) {
     const ScopedEnvironmentVariable tmpdir("TMPDIR", nullptr);
     windows_filesystem fs;
-    std::error_code ec;
+    error_code ec;
     EXPECT_EQ(fs.temp_directory_path(ec), path::from_windows_string("Z:\\tmp"));
     EXPECT_FALSE(ec);
 }

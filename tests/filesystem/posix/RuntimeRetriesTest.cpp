@@ -117,7 +117,7 @@ protected:
 
     windows_filesystem fs;
     std::string fifo_;
-    std::error_code ec;
+    error_code ec;
 };
 
 TEST_F(RuntimeRetries, OpenThatIsInterruptedEveryTimeFails) {
@@ -150,7 +150,7 @@ TEST_F(RuntimeRetries, WriteThatIsRefusedEveryTimeFails) {
     }
     EXPECT_FALSE(wrote) << "write kept retrying until the FIFO was drained";
     EXPECT_EQ(ec, make_portable_error(portable_error::try_again));
-    std::error_code ignored;
+    error_code ignored;
     fs.close_file(handle, ignored);
     ::close(reader);
 }

@@ -29,12 +29,12 @@ protected:
     path link(const char* name) const { return links_ / name; }
 
     bool probe(const char* name) const {
-        std::error_code text_ec;
+        error_code text_ec;
         return is_link_or_mount_point(*to_wide_path(link(name), text_ec));
     }
 
     windows_filesystem fs;
-    std::error_code ec = make_portable_error(portable_error::io_error);
+    error_code ec = make_portable_error(portable_error::io_error);
 
 private:
     path links_;

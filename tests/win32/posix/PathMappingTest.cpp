@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 
 namespace win32::posix {
@@ -106,6 +107,49 @@ TEST(PathMapping, FailsWhereWindowsFindsNothingOrRejectsTheName) {
         DWORD error = 0;
         EXPECT_FALSE(toPosixPath(c.windows, error));
         EXPECT_EQ(error, c.error) << std::string(c.windows.begin(), c.windows.end());
+    }
+}
+
+// The current directory is on Z:, so only relative text on Z: reads it; the rest resolves
+// even when the current directory is gone.
+class PathMappingInRemovedFolder : public veltrane::testing::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        original_ = currentDirectory();
+        veltrane::testing::make_folder(std_path("gone"));
+        ASSERT_EQ(::chdir(std_path("gone").c_str()), 0);
+        ASSERT_EQ(::rmdir(std_path("gone").c_str()), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(::chdir(original_.c_str()), 0);
+        TempFolder::TearDown();
+    }
+
+private:
+    std::string original_;
+};
+
+TEST_F(PathMappingInRemovedFolder, OnlyRelativeTextOnZNeedsTheCurrentDirectory) {
+    struct Case {
+        std::u16string_view windows;
+        std::optional<std::u16string> full;
+    };
+    const Case cases[] = {
+        {u"\\a\\b", u"Z:\\a\\b"},
+        {u"/a/../b/", u"Z:\\b\\"},
+        {u"z:\\a", u"z:\\a"},
+        {u"C:a\\b", u"C:\\a\\b"},
+        {u"a", std::nullopt},
+        {u"z:a", std::nullopt},
+        {u"Z:", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        DWORD error = ERROR_SUCCESS;
+        EXPECT_EQ(fullWindowsPath(c.windows, error), c.full) << c.windows.size();
+        if (!c.full) {
+            EXPECT_NE(error, static_cast<DWORD>(ERROR_SUCCESS)) << c.windows.size();
+        }
     }
 }
 
