@@ -38,6 +38,10 @@ if(WIN32)
   # One self-contained exe: no runtime DLL beyond the system's.
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(UNICODE _UNICODE)
+  # Each function in a section of its own, so that the link leaves out what nothing calls
+  # (the parts of our libraries that only their other users need).
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
 endif()
 
 # libFuzzer coverage for everything, with the same sanitizers; only tests/fuzz links the

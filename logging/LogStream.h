@@ -19,16 +19,9 @@ public:
     using iostate = std::ios_base::iostate;
 
     // As on a standard stream, an insertion into a stream that is not good() does nothing,
-    // and one that throws (the text cannot be allocated) sets badbit instead.
-    LogStream& operator<<(std::string_view text) {
-        if (!good()) return *this;
-        try {
-            text_.append(text);
-        } catch (...) {
-            setstate(std::ios_base::badbit);
-        }
-        return *this;
-    }
+    // and one that throws (the text cannot be allocated) sets badbit instead. Out of line:
+    // every log statement inserts, and each copy of this would be one more in the exe.
+    LogStream& operator<<(std::string_view text);
     LogStream& operator<<(const std::string& text) { return *this << std::string_view(text); }
     // A null pointer sets badbit, as the standard inserter does.
     LogStream& operator<<(const char* text) {
@@ -44,9 +37,11 @@ public:
               typename = std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, char> &&
                                           !std::is_same_v<Integer, bool>>>
     LogStream& operator<<(Integer value) {
-        char digits[24];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-        return *this << std::string_view(digits, static_cast<std::size_t>(end.ptr - digits));
+        if constexpr (std::is_signed_v<Integer>) {
+            return insertSigned(static_cast<long long>(value));
+        } else {
+            return insertUnsigned(static_cast<unsigned long long>(value));
+        }
     }
 
     bool good() const { return state_ == std::ios_base::goodbit; }
@@ -59,6 +54,9 @@ public:
     const std::string& str() const { return text_; }
 
 private:
+    LogStream& insertSigned(long long value);
+    LogStream& insertUnsigned(unsigned long long value);
+
     std::string text_;
     iostate state_ = std::ios_base::goodbit;
 };

@@ -54,16 +54,31 @@ void showMessage(const std::u16string& text) {
 
 // One phase: attempts up to `attempts`, counted in `attempt` (those made so far, which a phase
 // may share with the one before it); each after the first comes after a retry line and (in a
-// real run) a pause, with beforeRetries called once before the first retry line. A real
+// real run) a pause, with beforeRetries called (on about) once before the first retry line. A real
 // attempt that fails with a hopeless error ends the phase at once. A simulated phase succeeds
 // or fails without any call.
-bool runPhase(int attempts, int& attempt, const std::function<win32::BOOL()>& operation, bool simulate,
-              bool simulatedSuccess, std::int32_t& errorCode, const TransactionSystem& system,
-              std::initializer_list<win32::DWORD> hopeless = {}, const std::function<void()>& beforeRetries = {}) {
+// One attempt of a phase: a callable borrowed for the length of the phase, which one copy of
+// the retry loop calls for every phase.
+class Attempt {
+public:
+    template <typename Operation>
+    Attempt(const Operation& operation)  // NOLINT: made from each phase's lambda
+        : operation_(&operation),
+          call_([](const void* o) { return (*static_cast<const Operation*>(o))(); }) {}
+    win32::BOOL operator()() const { return call_(operation_); }
+
+private:
+    const void* operation_;
+    win32::BOOL (*call_)(const void*);
+};
+
+bool runPhase(int attempts, int& attempt, Attempt operation, bool simulate, bool simulatedSuccess,
+              std::int32_t& errorCode, const TransactionSystem& system, std::initializer_list<win32::DWORD> hopeless = {},
+              void (*beforeRetries)(const std::u16string&) = nullptr, const std::u16string& about = {}) {
     if (attempt >= attempts) return false;
     for (const int first = attempt;;) {
         if (attempt > 0) {
-            if (attempt == first + 1 && beforeRetries) beforeRetries();
+            if (attempt == first + 1 && beforeRetries != nullptr) beforeRetries(about);
             LOG(Error) << errorCode << ", going for attempt " << attempt + 1 << "...";
             if (!simulate) system.sleep(kRetryPauseMs);
         }
@@ -128,6 +143,10 @@ win32::BOOL removeBackup(const std::u16string& backupFile, const TransactionSyst
     clearReadOnly(backupFile, system);
     if (system.deleteFile(backupFile.c_str()) != win32::FALSE) return win32::TRUE;
     return system.getLastError() == win32::ERROR_FILE_NOT_FOUND ? win32::TRUE : win32::FALSE;
+}
+
+void announceWait(const std::u16string& newFile) {
+    LOG(Info) << "Waiting for " << to_utf8(newFile) << " before moving the previous version aside...";
 }
 
 // Puts the backup back when the run leaves by an exception while the old version stands only
@@ -281,13 +300,10 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
     bool prepared = simulate;
     if (!simulate) {
         const auto prepare = [&source] { return source.prepare(); };
-        const auto announceWait = [&newFile] {
-            LOG(Info) << "Waiting for " << to_utf8(newFile) << " before moving the previous version aside...";
-        };
         // A folder stays a folder, a broken download broken: retrying only keeps the update waiting.
         prepared = runPhase(kInstallAttempts, installAttempt, prepare, false, false, errorCode, system,
                             {win32::ERROR_DIRECTORY_NOT_SUPPORTED, win32::ERROR_BAD_EXE_FORMAT},
-                            resumed ? std::function<void()>() : announceWait);
+                            resumed ? nullptr : announceWait, newFile);
         if (!prepared && !resumed) {
             LOG(Error) << "Failed to install update: " << to_utf8(newFile) << " with error code " << errorCode
                        << ". The previous version stays in place.";
