@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <utility>
+
 #include "win32/types.h"
 
 namespace win32::posix {
@@ -16,14 +19,20 @@ public:
     KernelObject& operator=(const KernelObject&) = delete;
 };
 
-// An open file descriptor, closed with the object.
+// An open file descriptor, closed with the object unless released. Closing keeps errno, so
+// that a failing call's error outlives its cleanup.
 class FileDescriptor final : public KernelObject {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() override {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ < 0) return;
+        const int saved = errno;
+        ::close(fd_);
+        errno = saved;
     }
     int get() const { return fd_; }
+    // Hands the descriptor on: the caller closes it.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
