@@ -1,6 +1,6 @@
 // CopyFileW: the bytes, permission bits and times of a file written straight into the new
-// name, under Windows's rules for an existing one and its sharing rules (the source read
-// sharing reading, the new file written sharing nothing); a copy that fails is removed again.
+// name, under Windows's rules for an existing one and its sharing rules; a copy that fails is
+// removed again.
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -44,9 +44,11 @@ std::unique_ptr<FileDescriptor> openCopySource(const std::string& path, DWORD& e
         error = windowsErrorFromErrno(errno, path);
         return nullptr;
     }
-    error = claimSharing(input->get(), kReadKind, kReadKind);
+    error = claimSharing(input->get(), kReadKind, kAllKinds);
     return error == ERROR_SUCCESS ? std::move(input) : nullptr;
 }
+
+DWORD claimCopyTarget(int fd) { return claimSharing(fd, kWriteKind, kReadKind | kWriteKind); }
 
 }  // namespace posix
 
@@ -72,13 +74,12 @@ BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BO
             return posix::failWith(ERROR_ACCESS_DENIED);
     }
 
-    // Truncated only once the claim stands: a file held by others is left as it is, the
-    // source itself included (its reader shares no writing).
+    // Truncated only once the claim stands: a file held by others is left as it is.
     const int create = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
     const FileDescriptor output(posix::openClaimable(target->c_str(), create, S_IRUSR | S_IWUSR));
     if (output.get() < 0)
         return posix::failWith(errno == EEXIST ? ERROR_FILE_EXISTS : posix::windowsErrorFromErrno(errno, *target));
-    error = posix::claimSharing(output.get(), posix::kWriteKind, 0);
+    error = posix::claimCopyTarget(output.get());
     if (error != ERROR_SUCCESS) return posix::failWith(error);
     int failure = ::ftruncate(output.get(), 0) == 0 ? 0 : errno;
     if (failure == 0) failure = posix::copyContents(input->get(), output.get(), sourceStatus);

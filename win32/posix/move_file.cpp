@@ -1,6 +1,7 @@
 // MoveFileExW: rename(2) under Windows's rules for an existing target and its sharing rules
-// (the source, and a target it replaces, opened for delete), copy plus delete across file
-// systems when the caller allows it, and syncing when asked to write through.
+// (the source opened for delete; a target it replaces must be held by nobody), copy plus
+// delete across file systems when the caller allows it, and syncing when asked to write
+// through.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,13 +48,13 @@ int syncError(const std::string& path) {
     return ::fsync(file.get()) == 0 ? 0 : errno;
 }
 
-// A file made beside the target, removed again unless it became the target. Like the file a
-// copy on Windows writes, it shares nothing while it is written.
+// A file made beside the target, removed again unless it became the target, claimed as the
+// file a copy writes.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& target)
         : path_(posix::posixFolderOf(target) + "/.moving-XXXXXX"), file_(::mkostemp(path_.data(), O_CLOEXEC)) {
-        if (file_.get() >= 0) posix::claimSharing(file_.get(), posix::kWriteKind, 0);
+        if (file_.get() >= 0) posix::claimCopyTarget(file_.get());
     }
     ~TemporaryFile() {
         if (file_.get() >= 0 && !committed_) ::unlink(path_.c_str());
@@ -113,7 +114,8 @@ BOOL MoveFileExW(const char16_t* existingFileName, const char16_t* newFileName, 
     if (*source == *target) return TRUE;
 
     // Windows opens the source, and a target it replaces, for delete, and holds them until
-    // the names have moved.
+    // the names have moved. It refuses to replace a file that any handle holds, whatever
+    // that shares.
     DWORD sharing = ERROR_SUCCESS;
     std::unique_ptr<FileDescriptor> sourceClaim = posix::claimEntry(*source, posix::kDeleteKind, posix::kAllKinds, sharing);
     if (sharing != ERROR_SUCCESS) return posix::failWith(sharing);
@@ -121,9 +123,9 @@ BOOL MoveFileExW(const char16_t* existingFileName, const char16_t* newFileName, 
     struct stat targetStatus {};
     std::unique_ptr<FileDescriptor> targetClaim;
     if (replace && ::lstat(target->c_str(), &targetStatus) == 0) {
-        targetClaim = posix::claimEntry(*target, posix::kDeleteKind, posix::kAllKinds, sharing);
-        if (sharing != ERROR_SUCCESS) return posix::failWith(sharing);
-        if (!mayReplace(sourceStatus, targetStatus, *target)) return posix::failWith(ERROR_ACCESS_DENIED);
+        targetClaim = posix::claimEntry(*target, posix::kDeleteKind, 0, sharing);
+        if (sharing != ERROR_SUCCESS || !mayReplace(sourceStatus, targetStatus, *target))
+            return posix::failWith(ERROR_ACCESS_DENIED);
     }
 
     if (renameFile(*source, *target, replace) != 0) {
