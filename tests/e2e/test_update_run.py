@@ -257,7 +257,6 @@ class Platform(UpdaterTestCase):
         self.assertTrue(os.access(self.current, os.X_OK), "the copy keeps the permission bits")
         self.assertEqual(self.log()[-1], ("Info", "Update succeeded!"))
 
-    @unittest.skipUnless(WINE, "only Windows refuses to move a file that is open without sharing")
     def test_file_in_use_then_released(self):
         self.hold_file(self.current, 3000)
         run = self.update()
