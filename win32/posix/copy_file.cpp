@@ -72,6 +72,9 @@ BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BO
         if (failIfExists) return posix::failWith(ERROR_FILE_EXISTS);
         if (S_ISDIR(targetStatus.st_mode) || (targetStatus.st_mode & S_IWUSR) == 0)
             return posix::failWith(ERROR_ACCESS_DENIED);
+        // Windows will not copy a file onto itself: the source is open.
+        if (targetStatus.st_dev == sourceStatus.st_dev && targetStatus.st_ino == sourceStatus.st_ino)
+            return posix::failWith(ERROR_SHARING_VIOLATION);
     }
 
     // Truncated only once the claim stands: a file held by others is left as it is.
