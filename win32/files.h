@@ -4,9 +4,9 @@
 // program asks of them: FindFirstFileW takes the pattern "folder\*" only, CreateFileW opens
 // only a query handle (FILE_FLAG_BACKUP_SEMANTICS, optionally FILE_FLAG_OPEN_REPARSE_POINT)
 // or an existing file for any of GENERIC_READ, GENERIC_WRITE and DELETE under Windows'
-// sharing rules, DeviceIoControl serves
-// FSCTL_GET_REPARSE_POINT only, and a symbolic link reads as an NTFS symbolic link. Anything
-// else fails with ERROR_INVALID_PARAMETER (ERROR_INVALID_FUNCTION for another control code).
+// sharing rules, DeviceIoControl serves FSCTL_GET_REPARSE_POINT only, and a symbolic link
+// reads as an NTFS symbolic link. Anything else fails with ERROR_INVALID_PARAMETER
+// (ERROR_INVALID_FUNCTION for another control code).
 // win32/posix/README.md is the POSIX layer's whole contract.
 #pragma once
 
