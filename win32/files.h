@@ -3,10 +3,11 @@
 // On POSIX (win32/posix/) these keep Windows's semantics and error numbers for what the
 // program asks of them: FindFirstFileW takes the pattern "folder\*" only, CreateFileW opens
 // only a query handle (FILE_FLAG_BACKUP_SEMANTICS, optionally FILE_FLAG_OPEN_REPARSE_POINT)
-// or an existing file for GENERIC_READ or GENERIC_WRITE, ReadFile reads without OVERLAPPED,
-// DeviceIoControl serves FSCTL_GET_REPARSE_POINT only, and a symbolic link reads as an NTFS
-// symbolic link. Anything else fails with ERROR_INVALID_PARAMETER (ERROR_INVALID_FUNCTION for
-// another control code).
+// or an existing file for any of GENERIC_READ, GENERIC_WRITE and DELETE under Windows'
+// sharing rules, ReadFile reads without OVERLAPPED, DeviceIoControl serves
+// FSCTL_GET_REPARSE_POINT only, and a symbolic link reads as an NTFS symbolic link. Anything
+// else fails with ERROR_INVALID_PARAMETER (ERROR_INVALID_FUNCTION for another control code).
+// win32/posix/README.md is the POSIX layer's whole contract.
 #pragma once
 
 #include "win32/types.h"

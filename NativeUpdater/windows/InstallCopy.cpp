@@ -191,7 +191,7 @@ win32::BOOL flushFile(const char16_t* file) {
     return handle.valid() && win32::FlushFileBuffers(handle.get()) != win32::FALSE ? win32::TRUE : win32::FALSE;
 }
 
-void removeInterruptedCopies(const char16_t* target, const char16_t* keep) {
+win32::BOOL removeInterruptedCopies(const char16_t* target, const char16_t* keep) {
     const std::u16string_view text(target);
     const std::size_t start = nameStart(text);
     const std::u16string folder(text.substr(0, start));
@@ -199,7 +199,9 @@ void removeInterruptedCopies(const char16_t* target, const char16_t* keep) {
     const std::u16string kept = fullPath(keep);
     win32::WIN32_FIND_DATAW entry{};
     const win32::SearchHandle search(win32::FindFirstFileW((folder + u"*").c_str(), &entry));
-    if (!search.valid()) return;
+    if (!search.valid()) return win32::TRUE;
+    win32::BOOL removed = win32::TRUE;
+    win32::DWORD error = win32::ERROR_SUCCESS;
     do {
         const std::u16string_view name(entry.cFileName);
         if ((entry.dwFileAttributes & win32::FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
@@ -208,8 +210,13 @@ void removeInterruptedCopies(const char16_t* target, const char16_t* keep) {
         const std::u16string leftover = folder + std::u16string(name);
         if (sameName(fullPath(leftover.c_str()), kept) || !updaterHasEnded(*processId)) continue;
         win32::SetFileAttributesW(leftover.c_str(), win32::FILE_ATTRIBUTE_NORMAL);
-        win32::DeleteFileW(leftover.c_str());
+        if (win32::DeleteFileW(leftover.c_str()) == win32::FALSE && win32::GetLastError() != win32::ERROR_FILE_NOT_FOUND) {
+            removed = win32::FALSE;
+            error = win32::GetLastError();
+        }
     } while (win32::FindNextFileW(search.get(), &entry) != win32::FALSE);
+    win32::SetLastError(error);
+    return removed;
 }
 
 }  // namespace veltrane::updater

@@ -60,7 +60,8 @@ win32::BOOL flushFile(const char16_t* file);
 
 // Removes the copies that interrupted runs left beside target, "<name>.<digits>.partial" with
 // the name compared as Windows compares names: never keep (the new version being installed,
-// whatever its name), nor a copy whose updater still runs.
-void removeInterruptedCopies(const char16_t* target, const char16_t* keep);
+// whatever its name), nor a copy whose updater still runs. FALSE, with the last error of the
+// delete that failed, when one could not be removed (a scanner holds it, say).
+win32::BOOL removeInterruptedCopies(const char16_t* target, const char16_t* keep);
 
 }  // namespace veltrane::updater

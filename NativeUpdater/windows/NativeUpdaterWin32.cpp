@@ -380,14 +380,25 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
 
     LOG(Info) << "Removing backup file " << to_utf8(backupFile);
     int cleanupAttempt = 0;
-    const auto removeTheBackup = [&system, &backupFile] { return removeBackup(backupFile, system); };
-    if (!runPhase(kCleanupAttempts, cleanupAttempt, removeTheBackup, simulate,
-                  expectedResult == UpdateResult::COMPLETE_SUCCESS, errorCode, system)) {
+    bool backupRemoved = false;
+    // Copies that a scanner held when the install began go with the backup.
+    const auto cleanUp = [&system, &backupFile, &currentFile, &newFile, &backupRemoved] {
+        if (!backupRemoved && removeBackup(backupFile, system) == win32::FALSE) return win32::FALSE;
+        backupRemoved = true;
+        return system.removeInterruptedCopies(currentFile.c_str(), newFile.c_str());
+    };
+    if (!runPhase(kCleanupAttempts, cleanupAttempt, cleanUp, simulate, expectedResult == UpdateResult::COMPLETE_SUCCESS,
+                  errorCode, system) &&
+        !backupRemoved) {
         LOG(Warning) << "Couldn't remove previous version backup: " << to_utf8(backupFile)
                      << " with error code " << errorCode
                      << ". This is probably OK, but we are not happy about it...";
         failure = errorCode;
         return UpdateResult::LEFTOVER_BACKUP;
+    }
+    if (cleanupAttempt >= kCleanupAttempts) {
+        LOG(Warning) << "Could not remove what an interrupted run left beside " << to_utf8(currentFile)
+                     << ", error code " << errorCode << ": the next run removes it.";
     }
     LOG(Info) << "Removed backup " << to_utf8(backupFile) << " successfully.";
     return UpdateResult::COMPLETE_SUCCESS;

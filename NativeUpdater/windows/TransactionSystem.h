@@ -26,7 +26,8 @@ struct TransactionSystem {
         [](const char16_t* source, const char16_t* copy) { return win32::CopyFileW(source, copy, win32::FALSE); };
     std::function<win32::BOOL(const char16_t*)> flushFile = updater::flushFile;
     std::function<win32::BOOL(const char16_t*)> checkProgram = updater::checkProgram;
-    std::function<void(const char16_t*, const char16_t*)> removeInterruptedCopies = updater::removeInterruptedCopies;
+    std::function<win32::BOOL(const char16_t*, const char16_t*)> removeInterruptedCopies =
+        updater::removeInterruptedCopies;
     std::function<win32::DWORD()> getLastError = win32::GetLastError;
     std::function<void(win32::DWORD)> setLastError = win32::SetLastError;
     std::function<void(win32::DWORD)> sleep = win32::Sleep;

@@ -23,8 +23,11 @@ EXE = ".exe" if WINE else ""
 # A release check runs these tests on a shipped exe instead of the built one.
 UPDATER = Path(os.environ.get("VELTRANE_UPDATER") or BUILD / "bin" / f"NativeUpdater{EXE}")
 STAND_IN = BUILD / "bin" / f"stand-in-launcher{EXE}"
+FILE_HOLDER = BUILD / "bin" / f"file-holder{EXE}"
 WINE_RUN = SOURCE / "scripts" / "wine-run"
 CAPTION = "Veltrane native lancher updater"
+# Under Wine, the drive letter of another volume's download folder.
+OTHER_DRIVE = "y:"
 REINSTALL_URL = os.environ["VELTRANE_REINSTALL_URL"]
 
 TIMESTAMP = r"\d{2}-\d{2}-\d{4} \d{2}:\d{2}:\d{2}"
@@ -140,8 +143,31 @@ class UpdaterTestCase(unittest.TestCase):
     # --- running ------------------------------------------------------------------------
 
     def win(self, path):
-        """The text the updater is given for a path: Windows form under Wine."""
+        """The text the updater is given for a path: Windows form under Wine, on drive Y: for
+        the other volume's download folder."""
+        if WINE and Path(path).parent == getattr(self, "download", None):
+            return f"{OTHER_DRIVE.upper()}\\{Path(path).name}"
         return "Z:" + str(path).replace("/", "\\") if WINE else str(path)
+
+    def download_to_another_volume(self):
+        """Moves the new version to another file system (under Wine, a drive of its own, Y:)
+        and returns its folder; skips the test where there is none."""
+        other = Path("/dev/shm")
+        if not other.is_dir() or other.stat().st_dev == self.games.stat().st_dev:
+            self.skipTest("no second file system to download to")
+        self.download = Path(tempfile.mkdtemp(prefix="e2e-", dir=other))
+        self.addCleanup(shutil.rmtree, self.download, ignore_errors=True)
+        self.new.unlink()
+        self.new = self.download / "n w.exe"
+        self.new.write_bytes(self.new_bytes)
+        self.new.chmod(0o755)
+        if WINE:
+            drive = self.prefix / "dosdevices" / OTHER_DRIVE
+            if drive.is_symlink():
+                drive.unlink()  # left by a run that was stopped
+            drive.symlink_to(self.download)
+            self.addCleanup(drive.unlink)
+        return self.download
 
     def command(self, program, args):
         base = [str(WINE_RUN), str(program)] if WINE else [str(program)]
@@ -159,25 +185,43 @@ class UpdaterTestCase(unittest.TestCase):
     def update(self, *extra, trace=True, **kwargs):
         return self.run_updater(self.win(self.current), self.win(self.new), *extra, trace=trace, **kwargs)
 
-    def hold_launcher(self, milliseconds):
-        """Starts a stand-in launcher that holds the launcher's name, and returns once it
-        holds it."""
-        self.start_holder([f"--hold-ms={milliseconds}"], "the holding launcher to start")
-
-    def hold_file(self, path, milliseconds):
-        """Starts a process that keeps path open without sharing for a while, and returns
-        once it has it open."""
-        self.start_holder([f"--hold-ms={milliseconds}", f"--lock-file={self.win(path)}"],
-                          "the file to be held open")
-
-    def start_holder(self, args, what):
-        # The stand-in records its arguments right after it has claimed what it holds.
+    def hold_launcher(self, milliseconds, program=STAND_IN):
+        """Starts a stand-in launcher (program, a copy of it) that holds the launcher's name,
+        and returns once it holds it."""
+        marker = self.holder_marker()
         env = dict(self.env)
-        marker = self.scratch / f"holder-{len(self.holders)}"
+        # The stand-in records its arguments right after it has claimed the name.
         env["VELTRANE_STAND_IN_RECORD"] = self.win(marker)
-        self.holders.append(subprocess.Popen(self.command(STAND_IN, args), env=env, stdin=subprocess.DEVNULL,
-                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        self.wait_for(marker.exists, what)
+        return self.start_holder(program, [f"--hold-ms={milliseconds}"], marker, "the holding launcher to start",
+                                 env)
+
+    def hold_file(self, path, milliseconds, share="none", access="read"):
+        """Starts a program that keeps path open for a while with the given access and share
+        mode (comma-separated read, write and delete, or none), and returns once it has it
+        open."""
+        marker = self.holder_marker()
+        args = [f"--access={access}", f"--share={share}", f"--ms={milliseconds}", f"--ready={self.win(marker)}",
+                "hold", self.win(path)]
+        return self.start_holder(FILE_HOLDER, args, marker, f"{path} to be held open")
+
+    def watch_folders(self, folders, milliseconds, share="read,write", access="read"):
+        """Starts a scanner that holds each file that appears or changes in the folders for a
+        while, with the given access and share mode, and returns once it watches them."""
+        marker = self.holder_marker()
+        args = [f"--access={access}", f"--share={share}", f"--ms={milliseconds}", f"--ready={self.win(marker)}",
+                "watch", *(self.win(folder) for folder in folders)]
+        return self.start_holder(FILE_HOLDER, args, marker, "the scanner to start")
+
+    def holder_marker(self):
+        return self.scratch / f"holder-{len(self.holders)}"
+
+    def start_holder(self, program, args, marker, what, env=None):
+        holder = subprocess.Popen(self.command(program, args), env=env or self.env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.holders.append(holder)
+        self.wait_for(lambda: marker.exists() or holder.poll() is not None, what)
+        self.assertTrue(marker.exists(), f"{what}: the holder ended with {holder.returncode}")
+        return holder
 
     def stop_holders(self):
         for holder in self.holders:
@@ -218,9 +262,10 @@ class UpdaterTestCase(unittest.TestCase):
                                   "backup": self.win(self.backup)})
         self.assertEqual(list(self.outcome_file.parent.glob("*.tmp")), [], "no temporary file is left")
 
-    def assert_log(self, expected):
-        """Compares the whole log; the start line is matched as a pattern."""
-        actual = self.log()
+    def assert_log(self, expected, actual=None):
+        """Compares the whole log (or the lines given of it); the start line is matched as a
+        pattern."""
+        actual = self.log() if actual is None else actual
         self.assertEqual(len(actual), len(expected), "\n".join(f"{l}: {t}" for l, t in actual))
         for (level, text), (want_level, want) in zip(actual, expected):
             self.assertEqual(level, want_level, text)

@@ -1,4 +1,5 @@
-"""Updates killed at a random instant, and updaters that run at once on one launcher.
+"""Updates killed at a random instant, and updaters that run at once on one launcher; each
+also with a virus scanner watching the launcher's and the download's folders.
 
 The kills come at instants drawn from a seeded generator; the seed is printed, and setting
 VELTRANE_CRASH_SEED to it replays the same instants.
@@ -20,6 +21,9 @@ from harness import STAND_IN, UPDATER, WINE, UpdaterTestCase
 
 LAUNCHER_SIZE = 4 << 20
 TRIALS = 100
+# A scanner holds each new file for this long, for reading and sharing all but delete, as
+# scanners that get in the way of renames do.
+SCANNER_MS = 150
 SEED = int(os.environ.get("VELTRANE_CRASH_SEED") or random.SystemRandom().randrange(1 << 32))
 
 
@@ -33,9 +37,14 @@ def other_file_system(near):
 
 @unittest.skipIf(WINE, "kills at random instants and racing updaters need our POSIX layer")
 class Interruptions(UpdaterTestCase):
+    trials = TRIALS
+
     def setUp(self):
         super().setUp()
         self.new.unlink()
+
+    def watched(self, *folders):
+        """Called with the launcher's and the download's folders before the runs begin."""
 
     def start(self, new):
         return subprocess.Popen(self.command(UPDATER, [self.win(self.current), self.win(new)]), env=self.env,
@@ -95,9 +104,10 @@ class Crashes(Interruptions):
         return {self.old_bytes: "old", self.new_bytes: "new"}.get(content, "partial")
 
     def kill_at_random_instants(self, case):
+        self.watched(self.games, self.new.parent)
         duration = self.run_time()
         states = collections.Counter()
-        for trial in range(TRIALS):
+        for trial in range(self.trials):
             what = f"{case}, trial {trial}, seed {SEED}"
             self.reset()
             updater = self.start(self.new)
@@ -113,7 +123,7 @@ class Crashes(Interruptions):
             if not self.new.exists():
                 self.put(self.new, self.new_bytes)
             self.complete_run(f"{what}, the run after the kill")
-        print(f"\n{case}: {TRIALS} kills over {duration * 1000:.0f} ms runs left {dict(sorted(states.items()))}",
+        print(f"\n{case}: {self.trials} kills over {duration * 1000:.0f} ms runs left {dict(sorted(states.items()))}",
               file=sys.stderr)
 
     def test_kills_during_an_update_on_one_volume(self):
@@ -129,9 +139,11 @@ class Crashes(Interruptions):
 
 
 class Concurrency(Interruptions):
+    across_volumes = True
+
     def race(self, count):
         """count updaters at once, every other one with its new version on another volume."""
-        other = other_file_system(self.games)
+        other = other_file_system(self.games) if self.across_volumes else None
         if other is not None:
             self.addCleanup(shutil.rmtree, other, ignore_errors=True)
         versions = []
@@ -139,6 +151,7 @@ class Concurrency(Interruptions):
             folder = other if other is not None and i % 2 else self.new.parent
             versions.append((folder / f"new {count} {i}.exe", self.old_bytes + f"\0version {count} {i}\0".encode()))
             self.put(*versions[-1])
+        self.watched(self.games, self.new.parent, *([other] if other is not None else []))
         updaters = [self.start(path) for path, _ in versions]
         # A run that finishes while another has the launcher moved aside cannot start it, says
         # so in its log and exits with 1; the run that moved it starts it again.
@@ -158,6 +171,25 @@ class Concurrency(Interruptions):
 
     def test_eight_updaters_at_once(self):
         self.race(8)
+
+
+class WithScanner:
+    """Runs a test case class's runs with a scanner watching their folders."""
+
+    # Every run waits for the scanner at least once, a second each time.
+    trials = TRIALS // 5
+
+    def watched(self, *folders):
+        self.watch_folders(folders, SCANNER_MS, share="read,write")
+
+
+class CrashesWithScanner(WithScanner, Crashes):
+    pass
+
+
+class ConcurrencyWithScanner(WithScanner, Concurrency):
+    # For the copies' sake (see CrashesWithScanner), all on one volume.
+    across_volumes = False
 
 
 if __name__ == "__main__":

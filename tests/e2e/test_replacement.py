@@ -157,33 +157,13 @@ class StoppedAfterBackup(UpdaterTestCase):
 class OtherVolume(UpdaterTestCase):
     """A new version downloaded to another file system: under Wine, a drive of its own."""
 
-    DRIVE = "y:"
-
     def setUp(self):
         super().setUp()
-        other = Path("/dev/shm")
-        if not other.is_dir() or other.stat().st_dev == self.games.stat().st_dev:
-            self.skipTest("no second file system to download to")
-        self.download = Path(tempfile.mkdtemp(prefix="e2e-", dir=other))
-        self.addCleanup(shutil.rmtree, self.download, ignore_errors=True)
-        self.new.unlink()
-        self.new = self.download / "n w.exe"
-        self.new.write_bytes(self.new_bytes)
-        self.new.chmod(0o755)
+        self.download_to_another_volume()
         if WINE:
-            drive = self.prefix / "dosdevices" / self.DRIVE
-            if drive.is_symlink():
-                drive.unlink()  # left by a run that was stopped
-            drive.symlink_to(self.download)
-            self.addCleanup(drive.unlink)
             subprocess.run([str(WINE_RUN), "reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t",
                             "REG_SZ", "/d", "kernel32.MoveFileExW;kernel32.CopyFileW", "/f"],
                            env=self.env, check=True, capture_output=True)
-
-    def win(self, path):
-        if WINE and Path(path).parent == getattr(self, "download", None):
-            return f"{self.DRIVE.upper()}\\{Path(path).name}"
-        return super().win(path)
 
     def test_update_from_another_volume_leaves_only_the_new_launcher(self):
         # What a run that stopped during its copy left beside the launcher goes too.

@@ -80,6 +80,23 @@ class SuccessfulUpdate(UpdaterTestCase):
         self.assert_log(self.success_log())
 
 
+class RunningLauncher(UpdaterTestCase):
+    def test_a_launcher_that_runs_on_keeps_its_backup_until_it_exits(self):
+        # The installed launcher itself holds the name past the updater's wait: it can be
+        # moved aside, but its backup not deleted while it runs.
+        self.hold_launcher(8000, program=self.current)
+        run = self.update()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        log = self.log()
+        retries = [line for line in log if ", going for attempt " in line[1]]
+        self.assertGreaterEqual(len(retries), 1)
+        self.assertEqual({text.split(",")[0] for _, text in retries}, {"5"})
+        removing = log.index(("Info", f"Removing backup file {self.win(self.backup)}"))
+        self.assertEqual(log[removing + 1:removing + 1 + len(retries)], retries)
+        self.assert_log(self.success_log(closed="Launcher isn't closed. :("), [l for l in log if l not in retries])
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+
+
 class CommandLine(UpdaterTestCase):
     def test_fewer_than_two_paths(self):
         for args in ([], [self.win(self.current)]):
@@ -274,7 +291,6 @@ class Platform(UpdaterTestCase):
         self.assertTrue(os.access(self.current, os.X_OK), "the copy keeps the permission bits")
         self.assertEqual(self.log()[-1], ("Info", "Update succeeded!"))
 
-    @unittest.skipUnless(WINE, "only Windows refuses to move a file that is open without sharing")
     def test_file_in_use_then_released(self):
         self.hold_file(self.current, 3000)
         run = self.update()

@@ -61,7 +61,7 @@ public:
         s.flushFile = [this](const char16_t* file) { return call("flush " + narrow(file)); };
         s.checkProgram = [this](const char16_t* file) { return call("check " + narrow(file)); };
         s.removeInterruptedCopies = [this](const char16_t* target, const char16_t* keep) {
-            calls.push_back("remove copies " + narrow(target) + " but " + narrow(keep));
+            return call("remove copies " + narrow(target) + " but " + narrow(keep));
         };
         s.getFileAttributes = [this](const char16_t* file) {
             const auto found = attributes_.find(narrow(file));
@@ -223,6 +223,16 @@ INSTANTIATE_TEST_SUITE_P(
             static_cast<std::int32_t>(0x80070005), kBackingUp + retries(30, -2147024891) + kBackupFailed, 29},
         Row{"install_fails_once_then_works", {{kInstallMove, failures(1, 32)}}, UpdateResult::COMPLETE_SUCCESS, 0,
             kBackingUp + kBackedUp + retries(2, 32) + kInstalled + kRemoved, 1},
+        // A copy an interrupted run left and a scanner still holds goes with the backup, or stays.
+        Row{"leftover_copy_held_for_a_while", {{"remove copies " + kCurrent + " but " + kNew, failures(3, 32)}},
+            UpdateResult::COMPLETE_SUCCESS, 32, kBackingUp + kBackedUp + kInstalled + retries(3, 32) + kRemoved, 2},
+        Row{"leftover_copy_held_throughout", {{"remove copies " + kCurrent + " but " + kNew, failures(31, 32)}},
+            UpdateResult::COMPLETE_SUCCESS, 32,
+            kBackingUp + kBackedUp + kInstalled + retries(30, 32) +
+                Lines{"Warning: Could not remove what an interrupted run left beside C:\\g\\launcher.exe, error code "
+                      "32: the next run removes it."} +
+                kRemoved,
+            29},
         Row{"backup_already_deleted_by_another_updater", {{"delete " + kBackup, failures(1, 2)}},
             UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + kBackedUp + kInstalled + kRemoved, 0},
         // What the new version lacks keeps the old version in place: nothing is moved.
@@ -271,21 +281,21 @@ TEST(Transaction, CallsEachStepWithItsPathsAndFlags) {
         {"one volume",
          {},
          {"check N", "remove copies C but N", "link C.partial N", "delete C.partial", "flush N", "move C C.backup 1", "move N C 9",
-          "delete C.backup"}},
+          "delete C.backup", "remove copies C but N"}},
         {"another volume",
          {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}},
          {"check N", "remove copies C but N", "link C.partial N", "copy N C.partial", "flush C.partial", "move C C.backup 1",
-          "move C.partial C 9", "delete N", "delete C.backup"}},
+          "move C.partial C 9", "delete N", "delete C.backup", "remove copies C but N"}},
         // A held copy is flushed again, not copied again.
         {"a copy held for a moment",
          {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}, {"flush " + copyName, failures(1, 32)}},
          {"check N", "remove copies C but N", "link C.partial N", "copy N C.partial", "flush C.partial", "flush C.partial",
-          "move C C.backup 1", "move C.partial C 9", "delete N", "delete C.backup"}},
+          "move C C.backup 1", "move C.partial C 9", "delete N", "delete C.backup", "remove copies C but N"}},
         // A copy under this run's own name is never written through a link to the new version.
         {"a leftover under this run's name",
          {{link(copyName, "N"), failures(1, win32::ERROR_ALREADY_EXISTS)}},
          {"check N", "remove copies C but N", "link C.partial N", "delete C.partial", "link C.partial N", "delete C.partial",
-          "flush N", "move C C.backup 1", "move N C 9", "delete C.backup"}},
+          "flush N", "move C C.backup 1", "move N C 9", "delete C.backup", "remove copies C but N"}},
         {"a copy that fails is removed",
          {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}, {copy("N", copyName), failures(30, 112)}},
          {}},
@@ -334,7 +344,7 @@ TEST(Transaction, ClearsReadOnlyAttributesItMustWriteThrough) {
         const Lines tail(scripted.calls.begin() + 4, scripted.calls.end());
         EXPECT_EQ(tail, (Lines{"attributes N " + c.cleared, "flush N", "attributes C.backup " + c.cleared,
                                "move C C.backup 1", "move N C 9", "attributes C.backup " + c.cleared,
-                               "delete C.backup"}));
+                               "delete C.backup", "remove copies C but N"}));
     }
 }
 

@@ -47,6 +47,7 @@ TEST_F(CopyFile, FailsAsWindowsDoes) {
         {u"missing", u"copy", ERROR_FILE_NOT_FOUND},
         {u"missing/file", u"copy", ERROR_PATH_NOT_FOUND},
         {u"file", u"missing/copy", ERROR_PATH_NOT_FOUND},
+        {u"file", u"file", ERROR_SHARING_VIOLATION},
     };
     for (const Case& c : cases) {
         SetLastError(0);
@@ -54,6 +55,7 @@ TEST_F(CopyFile, FailsAsWindowsDoes) {
         EXPECT_EQ(GetLastError(), c.error) << std::string(c.from.begin(), c.from.end());
     }
     EXPECT_FALSE(entry_exists(std_path(u"copy")));
+    EXPECT_EQ(read_file(std_path(u"file")), "bytes");
 }
 
 TEST_F(CopyFile, ReadOnlyAttributeComesAndGoesAndGuardsTheFile) {

@@ -2,20 +2,17 @@
 // like a real launcher: it holds the named object "VeltraneLauncher" while it runs, can start
 // the updater, and records what it was given.
 //
-//   stand-in-launcher [--hold-ms=N] [--lock-file=PATH]
-//                     [--start-updater UPDATER INSTALLED NEW [ARGS...] | ARGS...]
+//   stand-in-launcher [--hold-ms=N] [--start-updater UPDATER INSTALLED NEW [ARGS...] | ARGS...]
 //
-// It holds the name (or, with --lock-file, instead opens PATH for reading without sharing,
-// as a program using the file would), then appends every argument after the program name,
-// as UTF-8 followed by a NUL byte, to the file named by the environment variable
-// VELTRANE_STAND_IN_RECORD when that is set, and "console" or "no console" and a line feed
+// It holds the name, then appends every argument after the program name, as UTF-8 followed
+// by a NUL byte, to the file named by the environment variable VELTRANE_STAND_IN_RECORD
+// when that is set, and "console" or "no console" and a line feed
 // (whether it has a console) to the file named by VELTRANE_STAND_IN_CONSOLE_RECORD when
 // that is set. With --start-updater it then starts UPDATER for INSTALLED and NEW, handing
 // ARGS back, as a launcher does before it exits; if the updater cannot be started it exits
-// at once with the Windows error as its exit code. It keeps the name (or the file) for N
-// milliseconds more (default 0), releases it and exits with 0.
+// at once with the Windows error as its exit code. It keeps the name for N milliseconds more
+// (default 0), releases it and exits with 0.
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +21,8 @@
 #include "launcher/UpdaterStart.h"
 #include "win32/WideMain.h"
 #include "win32/environment.h"
-#include "win32/files.h"
 #include "win32/process.h"
 #include "win32/runtime.h"
-#include "win32/scoped_handle.h"
 #include "win32/sync.h"
 
 namespace {
@@ -75,26 +70,16 @@ bool optionValue(const std::u16string& argument, const std::u16string& option, s
 int wideMain(int argc, char16_t** argv) {
     const std::vector<std::u16string> arguments(argv + 1, argv + argc);
     win32::DWORD holdMs = 0;
-    std::u16string lockFile;
     std::size_t next = 0;
     for (std::u16string value; next < arguments.size(); ++next) {
         if (optionValue(arguments[next], u"--hold-ms=", value)) {
             holdMs = static_cast<win32::DWORD>(std::strtoul(veltrane::to_utf8(value).c_str(), nullptr, 10));
-        } else if (optionValue(arguments[next], u"--lock-file=", value)) {
-            lockFile = value;
         } else {
             break;
         }
     }
 
-    std::optional<veltrane::launcher::LauncherInstance> instance;
-    if (lockFile.empty()) instance.emplace();
-    // The file the stand-in holds, closed when it exits.
-    win32::FileHandle held;
-    if (!lockFile.empty()) {
-        held.reset(win32::CreateFileW(lockFile.c_str(), win32::GENERIC_READ, 0, nullptr, win32::OPEN_EXISTING,
-                                      win32::FILE_ATTRIBUTE_NORMAL, nullptr));
-    }
+    veltrane::launcher::LauncherInstance instance;
     record(arguments);
 
     if (next < arguments.size() && arguments[next] == u"--start-updater" && next + 3 < arguments.size()) {
@@ -105,6 +90,6 @@ int wideMain(int argc, char16_t** argv) {
         if (!updater.started) return static_cast<int>(updater.error);
     }
     win32::Sleep(holdMs);
-    if (instance) instance->release();
+    instance.release();
     return 0;
 }

@@ -1,11 +1,15 @@
 // CopyFileW: the bytes, permission bits and times of a file written straight into the new
-// name, under Windows's rules for an existing one; a copy that fails is removed again.
+// name, under Windows's rules for an existing one and its sharing rules; a copy that fails is
+// removed again.
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "win32/errors.h"
 #include "win32/files.h"
@@ -14,6 +18,7 @@
 #include "win32/posix/file_copy.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
+#include "win32/posix/share_mode.h"
 
 namespace win32 {
 
@@ -33,6 +38,18 @@ int copyContents(int input, int output, const struct stat& sourceStatus) {
     return 0;
 }
 
+std::unique_ptr<FileDescriptor> openCopySource(const std::string& path, DWORD& error) {
+    auto input = std::make_unique<FileDescriptor>(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (input->get() < 0) {
+        error = windowsErrorFromErrno(errno, path);
+        return nullptr;
+    }
+    error = claimSharing(input->get(), kReadKind, kAllKinds);
+    return error == ERROR_SUCCESS ? std::move(input) : nullptr;
+}
+
+DWORD claimCopyTarget(int fd) { return claimSharing(fd, kWriteKind, kReadKind | kWriteKind); }
+
 }  // namespace posix
 
 using posix::FileDescriptor;
@@ -43,10 +60,11 @@ BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BO
     const std::optional<std::string> target = posix::toPosixPathOrSetLastError(newFileName);
     if (!target) return FALSE;
 
-    const FileDescriptor input(::open(source->c_str(), O_RDONLY | O_CLOEXEC));
-    if (input.get() < 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *source));
+    DWORD error = ERROR_SUCCESS;
+    const std::unique_ptr<FileDescriptor> input = posix::openCopySource(*source, error);
+    if (!input) return posix::failWith(error);
     struct stat sourceStatus {};
-    if (::fstat(input.get(), &sourceStatus) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *source));
+    if (::fstat(input->get(), &sourceStatus) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *source));
     if (S_ISDIR(sourceStatus.st_mode)) return posix::failWith(ERROR_ACCESS_DENIED);
 
     struct stat targetStatus {};
@@ -59,13 +77,18 @@ BOOL CopyFileW(const char16_t* existingFileName, const char16_t* newFileName, BO
             return posix::failWith(ERROR_SHARING_VIOLATION);
     }
 
-    const int create = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
-    const FileDescriptor output(::open(target->c_str(), create, S_IRUSR | S_IWUSR));
+    // Truncated only once the claim stands: a file held by others is left as it is.
+    const int create = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
+    const FileDescriptor output(posix::openClaimable(target->c_str(), create, S_IRUSR | S_IWUSR));
     if (output.get() < 0)
         return posix::failWith(errno == EEXIST ? ERROR_FILE_EXISTS : posix::windowsErrorFromErrno(errno, *target));
-    if (const int error = posix::copyContents(input.get(), output.get(), sourceStatus); error != 0) {
+    error = posix::claimCopyTarget(output.get());
+    if (error != ERROR_SUCCESS) return posix::failWith(error);
+    int failure = ::ftruncate(output.get(), 0) == 0 ? 0 : errno;
+    if (failure == 0) failure = posix::copyContents(input->get(), output.get(), sourceStatus);
+    if (failure != 0) {
         ::unlink(target->c_str());
-        return posix::failWith(posix::windowsErrorFromErrno(error, *target));
+        return posix::failWith(posix::windowsErrorFromErrno(failure, *target));
     }
     return TRUE;
 }

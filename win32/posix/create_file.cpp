@@ -1,8 +1,8 @@
 // CreateFileW for the ways the program opens files: a query handle that follows links and
 // allows folders (FILE_FLAG_BACKUP_SEMANTICS), the same on the link itself
-// (FILE_FLAG_OPEN_REPARSE_POINT), and GENERIC_READ or GENERIC_WRITE of an existing file.
-// Anything else is refused with ERROR_INVALID_PARAMETER. Sharing modes are not enforced.
-// FlushFileBuffers syncs a handle opened for writing.
+// (FILE_FLAG_OPEN_REPARSE_POINT), and any of GENERIC_READ, GENERIC_WRITE and DELETE of an
+// existing file under the sharing rules. Anything else is refused with
+// ERROR_INVALID_PARAMETER. FlushFileBuffers syncs a handle opened for writing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "win32/posix/failure.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
+#include "win32/posix/share_mode.h"
 
 namespace win32 {
 namespace {
@@ -23,30 +24,30 @@ namespace {
 // Access rights a query handle may carry: none, or the extended attributes.
 constexpr DWORD kQueryAccess = FILE_READ_EA;
 constexpr DWORD kKnownFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+constexpr DWORD kDataAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
 
-// The open(2) flags for a request, or -1 when it is not one of the ways served.
+// The open(2) flags for a request, or -1 when it is not one of the ways served. A handle
+// that does not read is opened for reading too where it can be, to carry its claim.
 int openFlagsFor(DWORD desiredAccess, DWORD creationDisposition, DWORD flags) {
     if (creationDisposition != OPEN_EXISTING) return -1;
     const DWORD openFlags = flags & 0xFFFF0000;
     if ((openFlags & ~kKnownFlags) != 0) return -1;
     if ((openFlags & FILE_FLAG_BACKUP_SEMANTICS) != 0 && (desiredAccess & ~kQueryAccess) == 0)
         return O_PATH | O_CLOEXEC | ((openFlags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 ? O_NOFOLLOW : 0);
-    // The right to delete or rename takes no open flag of its own.
-    const DWORD dataAccess = desiredAccess & ~DELETE;
-    if (openFlags == 0 && dataAccess == GENERIC_READ) return O_RDONLY | O_CLOEXEC;
-    if (openFlags == 0 && dataAccess == GENERIC_WRITE) return O_WRONLY | O_CLOEXEC;
-    return -1;
+    if (openFlags != 0 || desiredAccess == 0 || (desiredAccess & ~kDataAccess) != 0) return -1;
+    return ((desiredAccess & GENERIC_WRITE) != 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY | O_CLOEXEC;
 }
 
 }  // namespace
 
-HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD, SECURITY_ATTRIBUTES*,
+HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD shareMode, SECURITY_ATTRIBUTES*,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
     const int openFlags = openFlagsFor(desiredAccess, creationDisposition, flagsAndAttributes);
     if (openFlags < 0) return posix::failWith(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     const std::optional<std::string> path = posix::toPosixPathOrSetLastError(fileName);
     if (!path) return INVALID_HANDLE_VALUE;
-    auto file = std::make_unique<posix::FileDescriptor>(::open(path->c_str(), openFlags));
+    auto file = std::make_unique<posix::FileDescriptor>(posix::openClaimable(path->c_str(), openFlags),
+                                                        (openFlags & O_PATH) != 0 ? 0 : desiredAccess);
     if (file->get() < 0) return posix::failWith(posix::windowsErrorFromErrno(errno, *path), INVALID_HANDLE_VALUE);
     struct stat status {};
     // Reading a folder takes FILE_FLAG_BACKUP_SEMANTICS on Windows, and a read-only file
@@ -54,6 +55,11 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD, SECURIT
     if ((openFlags & O_PATH) == 0 && ::fstat(file->get(), &status) == 0 &&
         (S_ISDIR(status.st_mode) || ((openFlags & O_WRONLY) != 0 && (status.st_mode & S_IWUSR) == 0))) {
         return posix::failWith(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    }
+    if ((openFlags & O_PATH) == 0) {
+        const DWORD sharing = posix::claimSharing(file->get(), posix::accessKinds(desiredAccess),
+                                                  posix::sharedKinds(shareMode));
+        if (sharing != ERROR_SUCCESS) return posix::failWith(sharing, INVALID_HANDLE_VALUE);
     }
     return posix::toHandle(file.release());
 }

@@ -93,7 +93,8 @@ int runtimeErrnoFromErrno(int posixErrno) {
 int runtimeErrnoOfOpen(int posixErrno) {
     switch (posixErrno) {
         case ENOTDIR: return runtimeErrnoFromErrno(ENOENT);
-        case EISDIR: return runtimeErrnoFromErrno(EACCES);
+        case EISDIR:
+        case ETXTBSY: return runtimeErrnoFromErrno(EACCES);
         default: return runtimeErrnoFromErrno(posixErrno);
     }
 }

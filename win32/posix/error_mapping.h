@@ -20,7 +20,8 @@ DWORD windowsErrorForFolder(int posixErrno, std::string_view posixPath);
 int runtimeErrnoFromErrno(int posixErrno);
 
 // The runtime's errno after a failed open of a file: Windows reports a folder on the way
-// that is a file as a missing path, and opening a folder as access denied.
+// that is a file as a missing path, and opening a folder or writing to a running program as
+// access denied.
 int runtimeErrnoOfOpen(int posixErrno);
 
 // The runtime's errno for path text that toPosixPath could not map (its Windows error): an

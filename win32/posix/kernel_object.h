@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <utility>
+
 #include "win32/types.h"
 
 namespace win32::posix {
@@ -16,17 +19,28 @@ public:
     KernelObject& operator=(const KernelObject&) = delete;
 };
 
-// An open file descriptor, closed with the object.
+// An open file descriptor, closed with the object unless released. Closing keeps errno, so
+// that a failing call's error outlives its cleanup.
 class FileDescriptor final : public KernelObject {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    // access: the Windows rights a handle was opened with, where they differ from what the
+    // descriptor allows (a writer's descriptor also reads, to hold its sharing locks); 0
+    // where the descriptor's own mode says it.
+    explicit FileDescriptor(int fd, DWORD access = 0) : fd_(fd), access_(access) {}
     ~FileDescriptor() override {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ < 0) return;
+        const int saved = errno;
+        ::close(fd_);
+        errno = saved;
     }
     int get() const { return fd_; }
+    DWORD access() const { return access_; }
+    // Hands the descriptor on: the caller closes it.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
+    DWORD access_;
 };
 
 inline HANDLE toHandle(KernelObject* object) { return object; }

@@ -1,5 +1,6 @@
 // The runtime's low-level file calls on POSIX file descriptors, named by Windows path text.
-// POSIX has no text mode, so _O_BINARY changes nothing.
+// An open shares reading and writing, as the Windows runtime's does. POSIX has no text mode,
+// so _O_BINARY changes nothing.
 #include "win32/lowio.h"
 
 #include <fcntl.h>
@@ -13,7 +14,9 @@
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/failure.h"
+#include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
+#include "win32/posix/share_mode.h"
 
 namespace win32 {
 
@@ -28,9 +31,12 @@ int _wopen(const char16_t* fileName, int flags, int mode) {
     mode_t posixMode = 0;
     if ((mode & _S_IREAD) != 0) posixMode |= S_IRUSR;
     if ((mode & _S_IWRITE) != 0) posixMode |= S_IWUSR;
-    const int fd = ::open(path->c_str(), posixFlags, posixMode);
-    if (fd < 0) errno = posix::runtimeErrnoOfOpen(errno);
-    return fd;
+    posix::FileDescriptor file(posix::openClaimable(path->c_str(), posixFlags, posixMode));
+    if (file.get() < 0) return posix::failWithErrno(posix::runtimeErrnoOfOpen(errno), -1);
+    const unsigned access = (flags & _O_WRONLY) != 0 ? posix::kWriteKind : posix::kReadKind;
+    if (posix::claimSharing(file.get(), access, posix::kReadKind | posix::kWriteKind) != ERROR_SUCCESS)
+        return posix::failWithErrno(posix::runtimeErrnoOfOpen(EACCES), -1);
+    return file.release();
 }
 
 int _write(int fd, const void* buffer, unsigned int count) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "win32/errors.h"
+#include "win32/posix/byte_lock.h"
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/failure.h"
 #include "win32/posix/kernel_object.h"
@@ -60,19 +61,6 @@ std::unique_ptr<posix::FileDescriptor> openObjectFolder(const std::string& path)
     return folder;
 }
 
-int lockFirstByte(int fd, int command, short type) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 1;
-    int result;
-    do {
-        result = ::fcntl(fd, command, &lock);
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
 }  // namespace
 
 HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL, const char* name) {
@@ -90,13 +78,13 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL, const char* name) {
     if (fd < 0) return posix::failWith(posix::windowsErrorFromErrno(errno, path), nullptr);
     auto mutex = std::make_unique<Mutex>(fd);
 
-    const bool isNew = lockFirstByte(fd, F_OFD_SETLK, F_WRLCK) == 0;
+    const bool isNew = posix::lockByte(fd, F_OFD_SETLK, F_WRLCK, 0) == 0;
     if (!isNew && errno != EAGAIN && errno != EACCES)
         return posix::failWith(posix::windowsErrorFromErrno(errno, path), nullptr);
     // A new object downgrades atomically, so nobody sees the name free in between. An
     // existing one waits for its creator's downgrade, and for a traditional write lock of
     // another program to go.
-    if (lockFirstByte(fd, isNew ? F_OFD_SETLK : F_OFD_SETLKW, F_RDLCK) != 0)
+    if (posix::lockByte(fd, isNew ? F_OFD_SETLK : F_OFD_SETLKW, F_RDLCK, 0) != 0)
         return posix::failWith(posix::windowsErrorFromErrno(errno, path), nullptr);
     SetLastError(isNew ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
     return posix::toHandle(mutex.release());

@@ -49,7 +49,9 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, vo
     const posix::FileDescriptor* descriptor = nullptr;
     const int status = statusOf(file, descriptor);
     if (status < 0) return FALSE;
-    if ((status & O_PATH) != 0 || (status & O_ACCMODE) == O_WRONLY) return posix::failWith(ERROR_ACCESS_DENIED);
+    const bool readable = descriptor->access() != 0 ? (descriptor->access() & GENERIC_READ) != 0
+                                                    : (status & O_ACCMODE) != O_WRONLY;
+    if ((status & O_PATH) != 0 || !readable) return posix::failWith(ERROR_ACCESS_DENIED);
     // Windows fills the buffer unless the file ends first; read(2) may stop sooner.
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (*bytesRead < bytesToRead) {

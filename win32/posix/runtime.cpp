@@ -2,7 +2,9 @@
 // wide standard error as UTF-8.
 #include "win32/runtime.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +15,9 @@
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/failure.h"
+#include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
+#include "win32/posix/share_mode.h"
 
 namespace win32 {
 namespace {
@@ -21,10 +25,17 @@ namespace {
 constexpr int kRuntimeAccessDenied = 13;
 constexpr int kRuntimeInvalidArgument = 22;
 
-// The stdio mode for a runtime mode such as "rb", "wb" or "r+b": r, w or a, then b or t
-// and +, in any order, each once. The descriptor is not inherited by started programs, as a
-// runtime stream is not on Windows.
-std::optional<std::string> stdioMode(std::u16string_view mode) {
+// A runtime mode such as "rb", "wb" or "r+b" (r, w or a, then b or t and +, in any order,
+// each once) as an open(2) request and the stdio mode for its stream. The descriptor is not
+// inherited by started programs, as a runtime stream is not on Windows.
+struct OpenMode {
+    int flags;
+    bool truncate;
+    unsigned access;
+    std::string stdio;
+};
+
+std::optional<OpenMode> openMode(std::u16string_view mode) {
     if (mode.empty() || (mode[0] != u'r' && mode[0] != u'w' && mode[0] != u'a')) return std::nullopt;
     const std::u16string_view flags = mode.substr(1);
     for (const char16_t flag : flags) {
@@ -33,33 +44,49 @@ std::optional<std::string> stdioMode(std::u16string_view mode) {
     }
     const auto has = [flags](char16_t flag) { return flags.find(flag) != std::u16string_view::npos; };
     if (has(u'b') && has(u't')) return std::nullopt;
-    std::string result(1, static_cast<char>(mode[0]));
-    if (has(u'+')) result += '+';
-    return result + 'e';
+    const bool update = has(u'+');
+    OpenMode result{O_CLOEXEC | O_NOCTTY, mode[0] == u'w', 0, std::string(1, static_cast<char>(mode[0]))};
+    if (mode[0] != u'r') result.flags |= O_CREAT | (mode[0] == u'a' ? O_APPEND : 0);
+    if (update) {
+        result.flags |= O_RDWR;
+        result.access = posix::kReadKind | posix::kWriteKind;
+        result.stdio += '+';
+    } else {
+        result.flags |= mode[0] == u'r' ? O_RDONLY : O_WRONLY;
+        result.access = mode[0] == u'r' ? posix::kReadKind : posix::kWriteKind;
+    }
+    return result;
 }
 
 }  // namespace
 
+// Opened, checked against the sharing rules as the Windows runtime's streams are (sharing
+// read and write), and only then truncated, as Windows truncates only an open that stands.
 std::FILE* _wfopen(const char16_t* fileName, const char16_t* mode) {
     if (fileName == nullptr || mode == nullptr) return posix::failWithErrno(kRuntimeInvalidArgument, nullptr);
-    const std::optional<std::string> posixMode = stdioMode(mode);
-    if (!posixMode) return posix::failWithErrno(kRuntimeInvalidArgument, nullptr);
+    const std::optional<OpenMode> request = openMode(mode);
+    if (!request) return posix::failWithErrno(kRuntimeInvalidArgument, nullptr);
     DWORD error = ERROR_SUCCESS;
     const std::optional<std::string> path = posix::toPosixPath(fileName, error);
     if (!path) return posix::failWithErrno(posix::runtimeErrnoOfPathError(error), nullptr);
 
     // The read-only attribute stops writers on Windows whoever they are, root included here.
     struct stat status {};
-    const bool writes = (*posixMode)[0] != 'r' || (*posixMode)[1] == '+';
-    if (writes && ::stat(path->c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0)
+    if ((request->access & posix::kWriteKind) != 0 && ::stat(path->c_str(), &status) == 0 &&
+        S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0)
         return posix::failWithErrno(kRuntimeAccessDenied, nullptr);
 
-    std::FILE* stream = std::fopen(path->c_str(), posixMode->c_str());
-    if (stream == nullptr) return posix::failWithErrno(posix::runtimeErrnoOfOpen(errno), nullptr);
-    if (::fstat(::fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(stream);
+    posix::FileDescriptor file(posix::openClaimable(path->c_str(), request->flags, 0666));
+    if (file.get() < 0) return posix::failWithErrno(posix::runtimeErrnoOfOpen(errno), nullptr);
+    if (::fstat(file.get(), &status) != 0) return posix::failWithErrno(posix::runtimeErrnoFromErrno(errno), nullptr);
+    if (S_ISDIR(status.st_mode)) return posix::failWithErrno(kRuntimeAccessDenied, nullptr);
+    if (posix::claimSharing(file.get(), request->access, posix::kReadKind | posix::kWriteKind) != ERROR_SUCCESS)
         return posix::failWithErrno(kRuntimeAccessDenied, nullptr);
-    }
+    if (request->truncate && S_ISREG(status.st_mode) && ::ftruncate(file.get(), 0) != 0)
+        return posix::failWithErrno(posix::runtimeErrnoFromErrno(errno), nullptr);
+    std::FILE* stream = ::fdopen(file.get(), request->stdio.c_str());
+    if (stream == nullptr) return posix::failWithErrno(posix::runtimeErrnoFromErrno(errno), nullptr);
+    file.release();
     return stream;
 }
 

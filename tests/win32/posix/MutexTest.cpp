@@ -2,9 +2,7 @@
 // processes, ours or other programs' traditional record locks. Holders are forked children
 // that report and wait over pipes.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,13 +10,13 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/posix/ForkedHolder.h"
 #include "tests/support/posix/ScopedEnvironmentVariable.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
@@ -48,63 +46,6 @@ bool isFree(const char* name) {
     if (created.handle != nullptr) CloseHandle(created.handle);
     return created.handle != nullptr && created.lastError == ERROR_SUCCESS;
 }
-
-// A forked child that runs hold() once started, reports one byte, then waits until it is
-// released (or killed).
-class Holder {
-public:
-    explicit Holder(const std::function<char()>& hold) {
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const char report = hold();
-            char ignored;
-            if (::write(ready[1], &report, 1) == 1) {
-                while (::read(release[0], &ignored, 1) > 0) {
-                }
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        readyFd_ = ready[0];
-        releaseFd_ = release[1];
-    }
-    ~Holder() {
-        release();
-        ::close(readyFd_);
-    }
-
-    // The child's report once it holds what it was to hold.
-    char report() const {
-        char byte = 0;
-        return ::read(readyFd_, &byte, 1) == 1 ? byte : '?';
-    }
-    // Lets the child go and waits until it has ended.
-    void release() {
-        if (releaseFd_ >= 0) ::close(releaseFd_);
-        releaseFd_ = -1;
-        reap();
-    }
-    void kill() {
-        ::kill(pid_, SIGKILL);
-        reap();
-    }
-
-private:
-    void reap() {
-        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    int readyFd_ = -1;
-    int releaseFd_ = -1;
-};
 
 // A child holding the mutex through our own CreateMutexA; reports 'n' for a new object.
 char holdMutex() {
@@ -204,7 +145,7 @@ TEST_F(MutexPosixTest, NameWithSlashIsInvalid) {
 }
 
 TEST_F(MutexPosixTest, HolderInAnotherProcess) {
-    Holder holder(holdMutex);
+    ForkedHolder holder(holdMutex);
     ASSERT_EQ(holder.report(), 'n');
     const Created created = create(kName);
     ASSERT_NE(created.handle, nullptr);
@@ -217,7 +158,7 @@ TEST_F(MutexPosixTest, HolderInAnotherProcess) {
 }
 
 TEST_F(MutexPosixTest, HolderThatDiesFreesTheName) {
-    Holder holder(holdMutex);
+    ForkedHolder holder(holdMutex);
     ASSERT_EQ(holder.report(), 'n');
     EXPECT_FALSE(isFree(kName));
     holder.kill();
@@ -227,7 +168,7 @@ TEST_F(MutexPosixTest, HolderThatDiesFreesTheName) {
 TEST_F(MutexPosixTest, HolderSeesOurObject) {
     const Created ours = create(kName);
     ASSERT_NE(ours.handle, nullptr);
-    Holder holder(holdMutex);
+    ForkedHolder holder(holdMutex);
     EXPECT_EQ(holder.report(), 'e');
     holder.release();
     EXPECT_TRUE(CloseHandle(ours.handle));
@@ -236,7 +177,7 @@ TEST_F(MutexPosixTest, HolderSeesOurObject) {
 // Another program's fcntl read lock on the object file.
 TEST_F(MutexPosixTest, TraditionalReadLockCountsAsHolder) {
     const std::string file = preparedObjectFile();
-    Holder holder([&] {
+    ForkedHolder holder([&] {
         const int fd = ::open(file.c_str(), O_RDONLY);
         struct flock lock {};
         lock.l_type = F_RDLCK;
@@ -271,7 +212,7 @@ bool someoneWaitsForLockOn(const std::string& file) {
 // object existing (the lock held it).
 TEST_F(MutexPosixTest, TraditionalWriteLockIsWaitedOut) {
     const std::string file = preparedObjectFile();
-    Holder holder([&] {
+    ForkedHolder holder([&] {
         const int fd = ::open(file.c_str(), O_RDWR);
         return fd >= 0 && ::lockf(fd, F_TLOCK, 0) == 0 ? 'l' : 'f';
     });
