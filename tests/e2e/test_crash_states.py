@@ -17,12 +17,14 @@ import subprocess
 import sys
 import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from crash_states import State, Snapshot, crash_states, read_record
 from harness import UPDATER, WINE, UpdaterTestCase, other_file_system
 
 RECORDER = os.environ.get("VELTRANE_CRASH_RECORDER")
+RUNS_AT_ONCE = min(8, os.cpu_count() or 1)
 
 # The launcher writes its download in one go and does not sync it.
 DOWNLOAD = """
@@ -63,16 +65,27 @@ class CrashStates(UpdaterTestCase):
 
         started = time.monotonic()
         states, built = crash_states(snapshot, operations)
-        failures = []
-        for state, point in states.values():
-            for problem in self.problems(state):
-                lost = "".join(f"\n    {op.describe(self.name)}" for op in point.lost) or " nothing"
-                last = operations[point.after - 1].describe(self.name) if point.after else "before the first call"
-                failures.append(f"{problem}\n  crash after call {point.after} of {len(operations)} ({last}), "
-                                f"lost:{lost}")
+        # The next runs side by side: one that retries waits out its pauses.
+        with ThreadPoolExecutor(max_workers=RUNS_AT_ONCE) as pool:
+            checked = list(pool.map(self.problems, range(len(states)), [state for state, _ in states.values()]))
         print(f"\n{case}: {len(operations)} calls, {built} crash states built, {len(states)} different, "
               f"each checked with a run, in {time.monotonic() - started:.1f} s", file=sys.stderr)
-        self.assertEqual(failures, [], "\n" + "\n".join(failures))
+
+        # Of the states with one problem after one call, the one that lost the fewest calls.
+        failures = {}
+        for (_, point), problems in zip(states.values(), checked):
+            for problem in problems:
+                seen = failures.setdefault((point.after, problem), [point, 0])
+                seen[1] += 1
+                if len(point.lost) < len(seen[0].lost):
+                    seen[0] = point
+        report = []
+        for (after, problem), (point, count) in sorted(failures.items()):
+            last = operations[after - 1].describe(self.name) if after else "before the first call"
+            lost = "".join(f"\n    {op.describe(self.name)}" for op in point.lost) or " nothing"
+            report.append(f"{problem}: {count} states after call {after} of {len(operations)} ({last}); "
+                          f"of those, the one that lost fewest calls lost:{lost}")
+        self.assertEqual(report, [], "\n" + "\n".join(report))
 
     def recorded_update(self, snapshot):
         """Downloads the new version and updates, recording both, and answers their calls."""
@@ -103,15 +116,22 @@ class CrashStates(UpdaterTestCase):
                 return os.path.join(os.path.basename(root), os.path.relpath(path, root))
         return path
 
-    def problems(self, state):
+    def problems(self, number, state):
         """What is wrong with a state, and with the next run's outcome on it."""
-        place = self.scratch / "state"
-        shutil.rmtree(place, ignore_errors=True)
+        # Each watched folder is rebuilt beside itself, on its own file system, and the run
+        # gets a home and named objects of its own.
+        places = [Path(f"{root} state {number}") for root in self.roots]
+        try:
+            return self.check(state, places)
+        finally:
+            for place in places:
+                shutil.rmtree(place, ignore_errors=True)
 
+    def check(self, state, places):
         def where(path):
-            for i, root in enumerate(self.roots):
+            for root, place in zip(self.roots, places):
                 if path == root or path.startswith(root + "/"):
-                    return place / str(i) / os.path.relpath(path, root)
+                    return place / "watched" / os.path.relpath(path, root)
             raise AssertionError(f"{path} is not watched")
 
         state.materialize(where)
@@ -122,12 +142,16 @@ class CrashStates(UpdaterTestCase):
         current, new = where(str(self.current)), where(str(self.new))
         new.write_bytes(self.new_bytes)
         new.chmod(0o755)
-        run = subprocess.run(self.command(UPDATER, [self.win(current), self.win(new)]), env=self.env,
-                             stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        (places[0] / "home").mkdir()
+        (places[0] / "run").mkdir(mode=0o700)
+        env = dict(self.env, HOME=str(places[0] / "home"), XDG_RUNTIME_DIR=str(places[0] / "run"),
+                   VELTRANE_STAND_IN_RECORD=str(places[0] / "launcher-arguments"))
+        subprocess.run(self.command(UPDATER, [self.win(current), self.win(new)]), env=env,
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
         after = self.version(current.read_bytes() if current.exists() else None)
         if after != "the new launcher":
             problems.append(f"the next run leaves {after} at the installed path, where the crash left "
-                            f"{installed}: {run.stderr}")
+                            f"{installed}")
         others = sorted(p.name for p in current.parent.iterdir() if p.name != current.name)
         if others:
             problems.append(f"the next run leaves {others} beside the launcher")
