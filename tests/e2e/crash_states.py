@@ -59,11 +59,12 @@ class Operation:
         return folders
 
     def made_durable_by(self, later):
-        if later.kind == "sync":
+        """Whether the operations that came after it make this one durable."""
+        if any(op.kind == "sync" for op in later):
             return True
         if self.kind in DATA_KINDS:
-            return later.kind == "fsync" and later.file == self.file
-        return later.kind == "fsyncdir" and later.path in self.folders()
+            return any(op.kind == "fsync" and op.file == self.file for op in later)
+        return self.folders() <= {op.path for op in later if op.kind == "fsyncdir"}
 
     def describe(self, name):
         """The operation in words, its paths given by name(path)."""
@@ -237,8 +238,7 @@ class CrashPoint:
 def loose_operations(operations, after):
     """The changes among the first `after` operations that nothing made durable by then."""
     prefix = operations[:after]
-    return [op for i, op in enumerate(prefix) if op.kind not in SYNC_KINDS
-            and not any(op.made_durable_by(later) for later in prefix[i + 1:])]
+    return [op for i, op in enumerate(prefix) if op.kind not in SYNC_KINDS and not op.made_durable_by(prefix[i + 1:])]
 
 
 def crash_states(snapshot, operations):
