@@ -25,7 +25,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -36,7 +35,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -150,16 +149,29 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// A record file opened for appending, closed again when it goes.
+class AppendedFile {
+public:
+    explicit AppendedFile(const std::string& path)
+        : fd_(static_cast<int>(
+              ::syscall(SYS_openat, AT_FDCWD, path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600))) {}
+    ~AppendedFile() {
+        if (fd_ >= 0) ::syscall(SYS_close, fd_);
+    }
+    AppendedFile(const AppendedFile&) = delete;
+    AppendedFile& operator=(const AppendedFile&) = delete;
+
+    bool append(const char* data, std::size_t size) const { return fd_ >= 0 && writeAll(fd_, data, size); }
+
+private:
+    int fd_;
+};
+
 bool appendTo(const std::string& file, const char* data, std::size_t size) {
-    const int fd = static_cast<int>(
-        ::syscall(SYS_openat, AT_FDCWD, file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, data, size);
-    ::syscall(SYS_close, fd);
-    return written;
+    return AppendedFile(file).append(data, size);
 }
 
-pthread_mutex_t recordLock = PTHREAD_MUTEX_INITIALIZER;
+std::mutex recordLock;
 
 // Appends one line of fields; a record that cannot be written ends the process, since a
 // record with a call missing would pass for a run without it.
@@ -172,10 +184,8 @@ void record(std::initializer_list<std::string_view> fields) {
         line += field;
     }
     line += '\n';
-    pthread_mutex_lock(&recordLock);
-    const bool written = appendTo(file, line.data(), line.size());
-    pthread_mutex_unlock(&recordLock);
-    if (!written) ::_exit(97);
+    const std::lock_guard<std::mutex> lock(recordLock);
+    if (!appendTo(file, line.data(), line.size())) ::_exit(97);
 }
 
 // Writes bytes to a data file of their own beside the record and answers its name.
@@ -280,8 +290,8 @@ int removeName(int folder, const char* text, int flags) {
     const std::string path = resolve(folder, text);
     const bool watched = underRoots(path);
     const std::string file = watched ? nameId(path) : std::string();
-    return entryChange(real(folder, text, flags), {(flags & AT_REMOVEDIR) != 0 ? "rmdir" : "unlink", escaped(path), file},
-                       watched);
+    const std::string_view kind = (flags & AT_REMOVEDIR) != 0 ? "rmdir" : "unlink";
+    return entryChange(real(folder, text, flags), {kind, escaped(path), file}, watched);
 }
 
 int renameName(int oldFolder, const char* oldText, int newFolder, const char* newText, unsigned flags) {
@@ -419,14 +429,16 @@ ssize_t write(int fd, const void* data, size_t size) {
     const std::string file = watchedFile(fd);
     const off_t offset = file.empty() ? 0 : writeOffset(fd);
     const CallResult result(real(fd, data, size));
-    if (result.succeeded()) recordWrite(file, offset, static_cast<const char*>(data), static_cast<std::size_t>(result.value()));
+    if (result.succeeded())
+        recordWrite(file, offset, static_cast<const char*>(data), static_cast<std::size_t>(result.value()));
     return static_cast<ssize_t>(result.restore());
 }
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
     static const auto real = NEXT(pwrite);
     const std::string file = watchedFile(fd);
     const CallResult result(real(fd, data, size, offset));
-    if (result.succeeded()) recordWrite(file, offset, static_cast<const char*>(data), static_cast<std::size_t>(result.value()));
+    if (result.succeeded())
+        recordWrite(file, offset, static_cast<const char*>(data), static_cast<std::size_t>(result.value()));
     return static_cast<ssize_t>(result.restore());
 }
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
