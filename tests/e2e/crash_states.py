@@ -32,7 +32,6 @@ from urllib.parse import unquote_to_bytes
 # An update makes a dozen changes and syncs as it goes: at most a handful are loose at once.
 MAX_LOOSE = 16
 
-ENTRY_KINDS = {"create", "link", "unlink", "rename", "mkdir", "rmdir"}
 DATA_KINDS = {"write", "truncate", "chmod"}
 SYNC_KINDS = {"fsync", "fsyncdir", "sync"}
 
@@ -40,7 +39,7 @@ SYNC_KINDS = {"fsync", "fsyncdir", "sync"}
 @dataclass(frozen=True)
 class Operation:
     """One recorded call. file is the model's name for the file it acts on: its device and
-    inode, and for a file made during the run, the how-manieth made."""
+    inode, and for a file made during the run a count as well, since a number can return."""
     index: int
     kind: str
     path: str = ""
@@ -84,7 +83,7 @@ class Operation:
 
 
 def _path(field):
-    return os.fsdecode(unquote_to_bytes(field))
+    return os.fsdecode(unquote_to_bytes(os.fsencode(field)))
 
 
 class UnsupportedRecord(Exception):
@@ -100,7 +99,7 @@ class Snapshot:
         self.contents = {}  # file -> bytes
         self.modes = {}  # file -> permission bits
         for root in roots:
-            for folder, subfolders, files in os.walk(root):
+            for folder, _, files in os.walk(root):
                 self.folders.add(folder)
                 for name in files:
                     path = os.path.join(folder, name)
@@ -118,7 +117,7 @@ def read_record(record, snapshot):
     operations = []
     current = {}  # device:inode -> the model's file that has it now
     made = 0
-    lines = record.read_text(encoding="utf-8", errors="surrogateescape").splitlines() if record.exists() else []
+    lines = os.fsdecode(record.read_bytes()).splitlines() if record.exists() else []
     for line in lines:
         kind, *fields = line.split("\t")
         index = len(operations)
