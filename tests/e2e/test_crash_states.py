@@ -122,12 +122,12 @@ class CrashStates(UpdaterTestCase):
         # gets a home and named objects of its own.
         places = [Path(f"{root} state {number}") for root in self.roots]
         try:
-            return self.check(state, places)
+            return self.check(state, places, self.scratch / "runs" / str(number))
         finally:
             for place in places:
                 shutil.rmtree(place, ignore_errors=True)
 
-    def check(self, state, places):
+    def check(self, state, places, run_folder):
         def where(path):
             for root, place in zip(self.roots, places):
                 if path == root or path.startswith(root + "/"):
@@ -142,10 +142,10 @@ class CrashStates(UpdaterTestCase):
         current, new = where(str(self.current)), where(str(self.new))
         new.write_bytes(self.new_bytes)
         new.chmod(0o755)
-        (places[0] / "home").mkdir()
-        (places[0] / "run").mkdir(mode=0o700)
-        env = dict(self.env, HOME=str(places[0] / "home"), XDG_RUNTIME_DIR=str(places[0] / "run"),
-                   VELTRANE_STAND_IN_RECORD=str(places[0] / "launcher-arguments"))
+        (run_folder / "home").mkdir(parents=True)
+        (run_folder / "run").mkdir(mode=0o700)
+        env = dict(self.env, HOME=str(run_folder / "home"), XDG_RUNTIME_DIR=str(run_folder / "run"),
+                   VELTRANE_STAND_IN_RECORD=str(run_folder / "launcher-arguments"))
         subprocess.run(self.command(UPDATER, [self.win(current), self.win(new)]), env=env,
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
         after = self.version(current.read_bytes() if current.exists() else None)
