@@ -4,10 +4,10 @@ The launcher's download and then the update run with tests/crash's recorder prel
 writes down each call that changes the launcher's folder or the download's. From a snapshot
 taken before the download and those calls, crash_states.py builds every state that a crash
 after any call can leave under a weak persistence model (its header says which). Each state
-is made in a folder of its own and must hold at the installed path the old launcher, the new
-one or, where only the backup stands, nothing; and the next run there, with the download put
-back as the launcher would, must end with the new launcher at the installed path and nothing
-else beside it. A state that fails is reported with the call the crash came after and the
+is made in folders of its own and must hold at the installed path the old launcher, the new
+one or nothing, never a part of one; and the next run there, with the download put back as
+the launcher would, must end with the new launcher at the installed path and nothing else
+beside it, which also covers a state that left no launcher there. A state that fails is reported with the call the crash came after and the
 calls it lost.
 """
 
