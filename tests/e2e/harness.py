@@ -332,6 +332,14 @@ class UpdaterTestCase(unittest.TestCase):
                 self.assertEqual(path.read_bytes(), want, f"{path}")
 
 
+def other_file_system(near):
+    """A new folder on another file system than near (/dev/shm), or None."""
+    other = Path("/dev/shm")
+    if not other.is_dir() or other.stat().st_dev == near.stat().st_dev:
+        return None
+    return Path(tempfile.mkdtemp(prefix="e2e-", dir=other))
+
+
 def exit_code(value):
     """The exit status the host sees for a program's return value, natively and under Wine."""
     return value & 0xFF

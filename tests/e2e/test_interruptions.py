@@ -12,12 +12,10 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
-from pathlib import Path
 
-from harness import STAND_IN, UPDATER, WINE, UpdaterTestCase
+from harness import STAND_IN, UPDATER, WINE, UpdaterTestCase, other_file_system
 
 LAUNCHER_SIZE = 4 << 20
 TRIALS = 100
@@ -25,14 +23,6 @@ TRIALS = 100
 # scanners that get in the way of renames do.
 SCANNER_MS = 150
 SEED = int(os.environ.get("VELTRANE_CRASH_SEED") or random.SystemRandom().randrange(1 << 32))
-
-
-def other_file_system(near):
-    """A folder on another file system than near, or None."""
-    other = Path("/dev/shm")
-    if not other.is_dir() or other.stat().st_dev == near.stat().st_dev:
-        return None
-    return Path(tempfile.mkdtemp(prefix="e2e-", dir=other))
 
 
 @unittest.skipIf(WINE, "kills at random instants and racing updaters need our POSIX layer")
