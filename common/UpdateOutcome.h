@@ -33,6 +33,12 @@ struct UpdateOutcome {
     std::u16string backup;      // "<installed>.backup"
     // When the run ended, UTC, as the log's lines write it: "YYYY-MM-DD HH:MM:SS.fffffff".
     std::string time;
+
+    friend bool operator==(const UpdateOutcome& a, const UpdateOutcome& b) {
+        return a.result == b.result && a.failedStep == b.failedStep && a.error == b.error &&
+               a.installed == b.installed && a.newVersion == b.newVersion && a.backup == b.backup && a.time == b.time;
+    }
+    friend bool operator!=(const UpdateOutcome& a, const UpdateOutcome& b) { return !(a == b); }
 };
 
 }  // namespace veltrane

@@ -25,13 +25,7 @@ UpdateOutcome rolledBack() {
 
 void expectSame(const std::optional<UpdateOutcome>& read, const UpdateOutcome& written) {
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->result, written.result);
-    EXPECT_EQ(read->failedStep, written.failedStep);
-    EXPECT_EQ(read->error, written.error);
-    EXPECT_EQ(read->installed, written.installed);
-    EXPECT_EQ(read->newVersion, written.newVersion);
-    EXPECT_EQ(read->backup, written.backup);
-    EXPECT_EQ(read->time, written.time);
+    EXPECT_EQ(*read, written) << formatOutcomeRecord(*read);
 }
 
 TEST(OutcomeRecord, IsOneLineOfJsonWithEveryMember) {

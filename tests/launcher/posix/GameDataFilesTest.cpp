@@ -53,13 +53,7 @@ TEST_F(GameDataFiles, LastOutcomeIsTheRecordBesideTheLog) {
     write_file(gameFolder() / kUpdateOutcomeFileName, formatOutcomeRecord(written));
     const std::optional<UpdateOutcome> read = lastUpdateOutcome();
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->result, written.result);
-    EXPECT_EQ(read->failedStep, written.failedStep);
-    EXPECT_EQ(read->error, written.error);
-    EXPECT_EQ(read->installed, written.installed);
-    EXPECT_EQ(read->newVersion, written.newVersion);
-    EXPECT_EQ(read->backup, written.backup);
-    EXPECT_EQ(read->time, written.time);
+    EXPECT_EQ(*read, written) << formatOutcomeRecord(*read);
 
     for (const std::string& broken : {std::string(), formatOutcomeRecord(written).substr(0, 40),
                                       std::string(2 << 20, ' ')}) {
