@@ -1,6 +1,8 @@
 // The insertions every log statement makes, once for the whole program.
 #include "logging/LogStream.h"
 
+#include "common/Utf.h"
+
 namespace logging {
 namespace {
 
@@ -17,6 +19,16 @@ LogStream& LogStream::operator<<(std::string_view text) {
     if (!good()) return *this;
     try {
         text_.append(text);
+    } catch (...) {
+        setstate(std::ios_base::badbit);
+    }
+    return *this;
+}
+
+LogStream& LogStream::operator<<(std::u16string_view text) {
+    if (!good()) return *this;
+    try {
+        text_.append(veltrane::to_utf8(text));
     } catch (...) {
         setstate(std::ios_base::badbit);
     }

@@ -1,6 +1,7 @@
 // The text stream a log record is written into: string-backed, with the state bits and the
 // insertion behaviour of a standard output string stream in its default state (decimal
-// integers, the classic locale) for what log statements insert — text and integers.
+// integers, the classic locale) for what log statements insert — text and integers; and
+// UTF-16 text, which a standard stream would not take, in its UTF-8 form.
 //
 // It exists so that the program needs none of the standard stream library, which would
 // more than double the size of the Windows executable.
@@ -23,6 +24,8 @@ public:
     // every log statement inserts, and each copy of this would be one more in the exe.
     LogStream& operator<<(std::string_view text);
     LogStream& operator<<(const std::string& text) { return *this << std::string_view(text); }
+    // UTF-16 text (paths, arguments) goes in in its UTF-8 form (veltrane::to_utf8).
+    LogStream& operator<<(std::u16string_view text);
     // A null pointer sets badbit, as the standard inserter does.
     LogStream& operator<<(const char* text) {
         if (text == nullptr) {

@@ -146,7 +146,7 @@ win32::BOOL removeBackup(const std::u16string& backupFile, const TransactionSyst
 }
 
 void announceWait(const std::u16string& newFile) {
-    LOG(Info) << "Waiting for " << to_utf8(newFile) << " before moving the previous version aside...";
+    LOG(Info) << "Waiting for " << newFile << " before moving the previous version aside...";
 }
 
 // Puts the backup back when the run leaves by an exception while the old version stands only
@@ -213,8 +213,8 @@ int runUpdate(int argc, char16_t** argv, InstanceLock& guard) {
         Arguments arguments = readArguments(argc, argv);
         std::int32_t errorCode = 0;
 
-        LOG(Info) << localTimestamp() << " - going to update " << to_utf8(currentFile) << " using "
-                  << to_utf8(newFile);
+        LOG(Info) << localTimestamp() << " - going to update " << currentFile << " using "
+                  << newFile;
         const bool launcherClosed = guard.tryLock();
         if (launcherClosed) {
             LOG(Info) << "Launcher is definitely closed.";
@@ -284,7 +284,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
     // Without the launcher's name another updater may be at work, and the backup its own.
     const bool resumed = !simulate && launcherNameHeld && onlyTheBackupStands(currentFile, backupFile, system);
     if (resumed) {
-        LOG(Info) << "Found no " << to_utf8(currentFile) << " but its backup " << to_utf8(backupFile)
+        LOG(Info) << "Found no " << currentFile << " but its backup " << backupFile
                   << ": the previous version is already backed up, going on with the install.";
         LOG(Info) << "Installing new version of the launcher...";
     }
@@ -305,7 +305,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                             {win32::ERROR_DIRECTORY_NOT_SUPPORTED, win32::ERROR_BAD_EXE_FORMAT},
                             resumed ? nullptr : announceWait, newFile);
         if (!prepared && !resumed) {
-            LOG(Error) << "Failed to install update: " << to_utf8(newFile) << " with error code " << errorCode
+            LOG(Error) << "Failed to install update: " << newFile << " with error code " << errorCode
                        << ". The previous version stays in place.";
             failure = errorCode;
             errorCode = 0;
@@ -320,8 +320,8 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         };
         if (!runPhase(kBackupAttempts, backupAttempt, backUpOldVersion, simulate,
                       expectedResult != UpdateResult::BACKUP_FAILED, errorCode, system)) {
-            LOG(Error) << "Could not back up file: " << to_utf8(currentFile) << " by moving to "
-                       << to_utf8(backupFile) << ".";
+            LOG(Error) << "Could not back up file: " << currentFile << " by moving to "
+                       << backupFile << ".";
             failure = errorCode;
             return UpdateResult::BACKUP_FAILED;
         }
@@ -337,7 +337,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                 ++installAttempt;
             }
         }
-        LOG(Info) << "Previous version has been backed up as " << to_utf8(backupFile) << ".";
+        LOG(Info) << "Previous version has been backed up as " << backupFile << ".";
         LOG(Info) << "Installing new version of the launcher...";
     }
 
@@ -348,7 +348,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
     };
     if (!installed && (!prepared || !runPhase(kInstallAttempts, installAttempt, installNewVersion, simulate,
                                               installSucceeds, errorCode, system))) {
-        LOG(Error) << "Failed to install update: " << to_utf8(newFile)
+        LOG(Error) << "Failed to install update: " << newFile
                    << ". Going to attempt a rollback.";
         failure = errorCode;
         LOG(Info) << "Restoring the old version of the launcher...";
@@ -361,24 +361,24 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                                        expectedResult == UpdateResult::ROLLED_BACK, errorCode, system);
         backupGuard.disarm();
         if (!restored) {
-            LOG(Error) << "Could not restore file by moving: " << to_utf8(backupFile) << " to "
-                       << to_utf8(currentFile) << "!!! This is a fatal error.";
+            LOG(Error) << "Could not restore file by moving: " << backupFile << " to "
+                       << currentFile << "!!! This is a fatal error.";
             failure = errorCode;
             return UpdateResult::COMPLETE_FAILURE;
         }
         if (restoredByAnother) {
-            LOG(Info) << "Found no " << to_utf8(backupFile) << " but a launcher at " << to_utf8(currentFile)
+            LOG(Info) << "Found no " << backupFile << " but a launcher at " << currentFile
                       << ": another updater has put it in place.";
         } else {
-            LOG(Info) << "Restored " << to_utf8(backupFile) << " to " << to_utf8(currentFile) << " successfully.";
+            LOG(Info) << "Restored " << backupFile << " to " << currentFile << " successfully.";
         }
         errorCode = 0;
         return UpdateResult::ROLLED_BACK;
     }
-    LOG(Info) << "Moved " << to_utf8(newFile) << " to " << to_utf8(currentFile) << " successfully.";
+    LOG(Info) << "Moved " << newFile << " to " << currentFile << " successfully.";
     errorCode = 0;
 
-    LOG(Info) << "Removing backup file " << to_utf8(backupFile);
+    LOG(Info) << "Removing backup file " << backupFile;
     int cleanupAttempt = 0;
     bool backupRemoved = false;
     // Copies that a scanner held when the install began go with the backup.
@@ -390,17 +390,17 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
     if (!runPhase(kCleanupAttempts, cleanupAttempt, cleanUp, simulate, expectedResult == UpdateResult::COMPLETE_SUCCESS,
                   errorCode, system) &&
         !backupRemoved) {
-        LOG(Warning) << "Couldn't remove previous version backup: " << to_utf8(backupFile)
+        LOG(Warning) << "Couldn't remove previous version backup: " << backupFile
                      << " with error code " << errorCode
                      << ". This is probably OK, but we are not happy about it...";
         failure = errorCode;
         return UpdateResult::LEFTOVER_BACKUP;
     }
     if (cleanupAttempt >= kCleanupAttempts) {
-        LOG(Warning) << "Could not remove what an interrupted run left beside " << to_utf8(currentFile)
+        LOG(Warning) << "Could not remove what an interrupted run left beside " << currentFile
                      << ", error code " << errorCode << ": the next run removes it.";
     }
-    LOG(Info) << "Removed backup " << to_utf8(backupFile) << " successfully.";
+    LOG(Info) << "Removed backup " << backupFile << " successfully.";
     return UpdateResult::COMPLETE_SUCCESS;
 }
 
@@ -442,15 +442,15 @@ int reportOutcome(UpdateResult result, std::int32_t errorCode, const std::u16str
         if (!message.empty()) passThroughArgs.push_back(kSkipUpdateSwitch);
         if (simulate) {
             LOG(Info) << "Would run launcher, if this wasn't a simulation...";
-            LOG(Info) << "currentFile would be: " << to_utf8(currentFile);
+            LOG(Info) << "currentFile would be: " << currentFile;
             if (!passThroughArgs.empty()) {
                 LOG(Info) << "Args would be:";
-                for (const std::u16string& argument : passThroughArgs) LOG(Info) << to_utf8(argument);
+                for (const std::u16string& argument : passThroughArgs) LOG(Info) << argument;
             }
         } else {
             const ProcessStart launcher = startLauncher(currentFile, passThroughArgs);
             if (!launcher.started) {
-                LOG(Error) << "Could not start the launcher: " << to_utf8(currentFile) << " with error code "
+                LOG(Error) << "Could not start the launcher: " << currentFile << " with error code "
                            << static_cast<std::int32_t>(launcher.error) << ".";
                 return 1;
             }
