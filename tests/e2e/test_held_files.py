@@ -93,6 +93,10 @@ class HeldFiles(UpdaterTestCase):
 
         run = self.update("--a", trace=False)
         self.assertEqual(run.returncode, 0, run.stderr)
+        # A name deleted while a holder shares deletion goes only when the holder lets go, under
+        # Wine as on Windows before its POSIX delete semantics.
+        self.wait_for(lambda: sorted(p.name for p in self.games.iterdir()) == [self.current.name],
+                      "the names deleted while held to go", timeout=HOLD_MS / 1000 + 10)
         self.assert_files(current=self.new_bytes, backup=None, new=None)
         self.assertEqual(sorted(p.name for p in self.games.iterdir()), [self.current.name], "no backup, no copy left")
         self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
