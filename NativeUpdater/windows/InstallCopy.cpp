@@ -81,10 +81,6 @@ std::u16string fullPath(const char16_t* file) {
     }
 }
 
-bool isFolder(win32::DWORD attributes) {
-    return attributes != win32::INVALID_FILE_ATTRIBUTES && (attributes & win32::FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // Whether a failed link means the new version is not ready (missing or held), rather than
 // that it cannot be linked from here (another volume, a file system without links).
 bool linkFailureIsTheFiles(win32::DWORD error) {

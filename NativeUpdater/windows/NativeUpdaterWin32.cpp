@@ -91,12 +91,6 @@ bool runPhase(int attempts, int& attempt, Attempt operation, bool simulate, bool
     }
 }
 
-bool isFolder(win32::DWORD attributes) {
-    return attributes != win32::INVALID_FILE_ATTRIBUTES && (attributes & win32::FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool isFile(win32::DWORD attributes) { return attributes != win32::INVALID_FILE_ATTRIBUTES && !isFolder(attributes); }
-
 // Whether the old version stands only at the backup path: no file at currentFile (it is
 // missing, not merely unreadable) and a file at backupFile.
 bool onlyTheBackupStands(const std::u16string& currentFile, const std::u16string& backupFile,

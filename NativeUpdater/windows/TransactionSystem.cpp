@@ -5,9 +5,7 @@ namespace veltrane::updater {
 
 void clearReadOnly(const std::u16string& file, const TransactionSystem& system) {
     const win32::DWORD attributes = system.getFileAttributes(file.c_str());
-    if (attributes == win32::INVALID_FILE_ATTRIBUTES || (attributes & win32::FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        (attributes & win32::FILE_ATTRIBUTE_READONLY) == 0)
-        return;
+    if (!isFile(attributes) || (attributes & win32::FILE_ATTRIBUTE_READONLY) == 0) return;
     const win32::DWORD cleared = attributes & ~win32::FILE_ATTRIBUTE_READONLY;
     system.setFileAttributes(file.c_str(), cleared == 0 ? win32::FILE_ATTRIBUTE_NORMAL : cleared);
 }

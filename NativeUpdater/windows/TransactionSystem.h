@@ -33,6 +33,15 @@ struct TransactionSystem {
     std::function<void(win32::DWORD)> sleep = win32::Sleep;
 };
 
+// What GetFileAttributesW's answer says stands at a path: a folder (or a link to one), or a
+// file; neither where nothing could be found.
+inline bool isFolder(win32::DWORD attributes) {
+    return attributes != win32::INVALID_FILE_ATTRIBUTES && (attributes & win32::FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+inline bool isFile(win32::DWORD attributes) {
+    return attributes != win32::INVALID_FILE_ATTRIBUTES && !isFolder(attributes);
+}
+
 // Takes the read-only attribute off a file, and nothing else, so that it can be written,
 // replaced or deleted: Windows refuses all three for a read-only file. Folders are left alone.
 void clearReadOnly(const std::u16string& file, const TransactionSystem& system);
