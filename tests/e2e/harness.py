@@ -56,6 +56,20 @@ def wine_text(escaped):
     return "".join(out).encode("utf-16-le", "surrogatepass").decode("utf-16-le")
 
 
+class Holder:
+    """A program of the test's that holds something: ready exists once it holds it; release()
+    makes it let go and waits until it has ended."""
+
+    def __init__(self, scratch, number):
+        self.ready = scratch / f"holder-{number}"
+        self.release_marker = scratch / f"holder-{number}.release"
+        self.process = None
+
+    def release(self):
+        self.release_marker.touch()
+        self.process.wait(timeout=60)
+
+
 class Run:
     def __init__(self, returncode, stderr, seconds):
         self.returncode = returncode
@@ -185,55 +199,79 @@ class UpdaterTestCase(unittest.TestCase):
     def update(self, *extra, trace=True, **kwargs):
         return self.run_updater(self.win(self.current), self.win(self.new), *extra, trace=trace, **kwargs)
 
-    def hold_launcher(self, milliseconds, program=STAND_IN):
-        """Starts a stand-in launcher (program, a copy of it) that holds the launcher's name,
-        and returns once it holds it."""
-        marker = self.holder_marker()
+    def hold_launcher(self, milliseconds=None, program=STAND_IN):
+        """Starts a stand-in launcher (program, a copy of it) that holds the launcher's name
+        for a while or, without milliseconds, until release(), and returns once it holds it."""
+        holder = Holder(self.scratch, len(self.holders))
         env = dict(self.env)
         # The stand-in records its arguments right after it has claimed the name.
-        env["VELTRANE_STAND_IN_RECORD"] = self.win(marker)
-        return self.start_holder(program, [f"--hold-ms={milliseconds}"], marker, "the holding launcher to start",
-                                 env)
+        env["VELTRANE_STAND_IN_RECORD"] = self.win(holder.ready)
+        args = [f"--hold-ms={milliseconds}"] if milliseconds is not None else [f"--hold-until={self.win(holder.release_marker)}"]
+        return self.start_holder(holder, program, args, "the holding launcher to start", env)
 
-    def hold_file(self, path, milliseconds, share="none", access="read"):
-        """Starts a program that keeps path open for a while with the given access and share
-        mode (comma-separated read, write and delete, or none), and returns once it has it
-        open."""
-        marker = self.holder_marker()
-        args = [f"--access={access}", f"--share={share}", f"--ms={milliseconds}", f"--ready={self.win(marker)}",
-                "hold", self.win(path)]
-        return self.start_holder(FILE_HOLDER, args, marker, f"{path} to be held open")
+    def hold_file(self, path, share="none", access="read"):
+        """Starts a program that keeps path open with the given access and share mode
+        (comma-separated read, write and delete, or none) until release(), and returns once it
+        has it open."""
+        holder = Holder(self.scratch, len(self.holders))
+        args = [f"--access={access}", f"--share={share}", f"--until={self.win(holder.release_marker)}",
+                f"--ready={self.win(holder.ready)}", "hold", self.win(path)]
+        return self.start_holder(holder, FILE_HOLDER, args, f"{path} to be held open")
 
     def watch_folders(self, folders, milliseconds, share="read,write", access="read"):
         """Starts a scanner that holds each file that appears or changes in the folders for a
         while, with the given access and share mode, and returns once it watches them."""
-        marker = self.holder_marker()
-        args = [f"--access={access}", f"--share={share}", f"--ms={milliseconds}", f"--ready={self.win(marker)}",
+        holder = Holder(self.scratch, len(self.holders))
+        args = [f"--access={access}", f"--share={share}", f"--ms={milliseconds}", f"--ready={self.win(holder.ready)}",
                 "watch", *(self.win(folder) for folder in folders)]
-        return self.start_holder(FILE_HOLDER, args, marker, "the scanner to start")
+        return self.start_holder(holder, FILE_HOLDER, args, "the scanner to start")
 
-    def holder_marker(self):
-        return self.scratch / f"holder-{len(self.holders)}"
-
-    def start_holder(self, program, args, marker, what, env=None):
-        holder = subprocess.Popen(self.command(program, args), env=env or self.env, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start_holder(self, holder, program, args, what, env=None):
+        holder.process = subprocess.Popen(self.command(program, args), env=env or self.env, stdin=subprocess.DEVNULL,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.holders.append(holder)
-        self.wait_for(lambda: marker.exists() or holder.poll() is not None, what)
-        self.assertTrue(marker.exists(), f"{what}: the holder ended with {holder.returncode}")
+        self.wait_for(lambda: holder.ready.exists() or holder.process.poll() is not None, what)
+        self.assertTrue(holder.ready.exists(), f"{what}: the holder ended with {holder.process.returncode}")
         return holder
 
     def stop_holders(self):
         for holder in self.holders:
-            holder.kill()
-            holder.wait()
+            holder.process.kill()
+            holder.process.wait()
 
-    def wait_for(self, condition, what, timeout=60):
+    def update_releasing(self, holder, when, *extra, interval=0.05):
+        """Runs the updater on the test's pair of launchers while holder holds on, and
+        releases it once the log so far satisfies when (a test of its lines as (level, text)
+        pairs), or once the run has ended; returns the run."""
+        errors = self.scratch / f"updater-stderr-{len(self.holders)}"
+        started = time.monotonic()
+        with errors.open("wb") as stderr:
+            updater = subprocess.Popen(self.command(UPDATER, [self.win(self.current), self.win(self.new), *extra]),
+                                       env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=stderr)
+        self.addCleanup(updater.wait)
+        self.addCleanup(updater.kill)
+        self.wait_for(lambda: updater.poll() is not None or when(self.log_so_far()), "the run to reach the holder",
+                      interval=interval)
+        holder.release()
+        updater.wait(timeout=240)
+        return Run(updater.returncode, errors.read_bytes().decode("utf-8", "replace"), time.monotonic() - started)
+
+    def log_so_far(self):
+        """The whole lines of the log the run is writing, as (level, text) pairs."""
+        try:
+            text = self.log_file.read_bytes().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return []
+        matches = (LINE.match(line.rstrip("\r")) for line in text.split("\n")[:-1])
+        return [(m.group(1), m.group(2)) for m in matches if m is not None]
+
+    def wait_for(self, condition, what, timeout=60, interval=0.05):
         deadline = time.monotonic() + timeout
         while not condition():
             if time.monotonic() > deadline:
                 raise AssertionError(f"timed out waiting for {what}")
-            time.sleep(0.05)
+            time.sleep(interval)
 
     # --- what the run did ---------------------------------------------------------------
 

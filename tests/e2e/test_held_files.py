@@ -3,10 +3,13 @@ using them or a virus scanner would: one row per case, each with the outcome the
 have. Held with "share read" the holder lets others read only; with "share all" it lets
 them read, write, rename and delete.
 
-The copy beside the launcher exists only while the updater makes it, so a scanner watching
-the launcher's folder holds it, as one would on Windows. The copy is written sharing reading
-and writing, so a scanner that shares writing gets hold of it while it is written; one that
-shares only reading cannot open it then.
+A holder of a named file takes it before the run starts and lets go once the run has retried
+for it (or, where the run need not wait for it, once the run has ended), so no row depends on
+how fast either program runs. The copy beside the launcher exists only while the updater makes
+it, so a scanner watching the launcher's folder holds it, as one would on Windows. The copy is
+written sharing reading and writing, so a scanner that shares writing gets hold of it while it
+is written; one that shares only reading cannot open it then. Whether the scanner gets to it
+before the run is done with it is a race: those rows hold whoever wins.
 """
 
 import re
@@ -17,8 +20,9 @@ from harness import WINE, UpdaterTestCase
 
 READ = "read"
 ALL = "read,write,delete"
-HOLD_MS = 2500
+SCANNER_HOLD_MS = 2500
 EARLIER_LOG = "an earlier run's lines\n"
+RETRY = ", going for attempt "
 
 
 @dataclass(frozen=True)
@@ -33,6 +37,11 @@ class Row:
     # The run writes its log; else the log file keeps an earlier run's lines.
     logs: bool = True
 
+    @property
+    def waits(self):
+        """Whether the run must retry for the holder at least once."""
+        return self.must_retry and bool(self.codes)
+
 
 TABLE = [
     # The install's move needs delete access the holder does not share: the new version is
@@ -44,8 +53,9 @@ TABLE = [
     Row("backup", ALL, frozenset({5}), frozenset({"backup"})),
     # The scanner cannot open the copy while it is written, but once it is: the copy's flush
     # then waits for it with the old version in place, and the scanner holds the backup,
-    # which then waits to be deleted.
-    Row("copy", READ, frozenset({32, 5}), frozenset({"wait", "install", "cleanup"})),
+    # which then waits to be deleted; or the run is done with the copy before the scanner
+    # looks.
+    Row("copy", READ, frozenset({32, 5}), frozenset({"wait", "install", "cleanup"}), must_retry=False),
     # Caught while it is written: the flush shares everything, so it waits for no one.
     Row("copy", ALL, frozenset({32, 5}), frozenset({"wait", "install", "cleanup"}), must_retry=False),
     # The log is written sharing reading and writing: without a log the update goes on.
@@ -71,7 +81,7 @@ def phases_of_retries(log):
             phase = "wait"
         else:
             phase = PHASES.get(text, phase)
-        if ", going for attempt " in text:
+        if RETRY in text:
             phases.append(phase)
     return phases
 
@@ -84,19 +94,19 @@ class HeldFiles(UpdaterTestCase):
             # Large enough for the scanner to see the copy while it is written.
             self.new_bytes += bytes(64 << 20)
             self.download_to_another_volume()
-            self.watch_folders([self.games], HOLD_MS, share=row.share)
-        elif row.held == "backup":
-            self.backup.write_bytes(b"an earlier run's backup")
-            self.hold_file(self.backup, HOLD_MS, share=row.share)
+            self.watch_folders([self.games], SCANNER_HOLD_MS, share=row.share)
+            run = self.update("--a", trace=False)
         else:
-            self.hold_file(self.new if row.held == "new version" else self.log_file, HOLD_MS, share=row.share)
-
-        run = self.update("--a", trace=False)
+            if row.held == "backup":
+                self.backup.write_bytes(b"an earlier run's backup")
+            held = {"new version": self.new, "backup": self.backup, "log": self.log_file}[row.held]
+            holder = self.hold_file(held, share=row.share)
+            run = self.update_releasing(holder, lambda log: row.waits and any(RETRY in text for _, text in log), "--a")
         self.assertEqual(run.returncode, 0, run.stderr)
         # A name deleted while a holder shares deletion goes only when the holder lets go, under
         # Wine as on Windows before its POSIX delete semantics.
         self.wait_for(lambda: sorted(p.name for p in self.games.iterdir()) == [self.current.name],
-                      "the names deleted while held to go", timeout=HOLD_MS / 1000 + 10)
+                      "the names deleted while held to go")
         self.assert_files(current=self.new_bytes, backup=None, new=None)
         self.assertEqual(sorted(p.name for p in self.games.iterdir()), [self.current.name], "no backup, no copy left")
         self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
@@ -104,8 +114,8 @@ class HeldFiles(UpdaterTestCase):
             self.assertEqual(self.log_file.read_text(), EARLIER_LOG)
             return
         log = self.log()
-        retries = [text for _, text in log if ", going for attempt " in text]
-        self.assertTrue(retries or not row.must_retry or not row.codes, "the run waited for the holder")
+        retries = [text for _, text in log if RETRY in text]
+        self.assertTrue(retries or not row.waits, "the run waited for the holder")
         self.assertEqual({int(text.split(",")[0]) for text in retries} - row.codes, set(), retries)
         self.assertEqual(set(phases_of_retries(log)) - row.phases, set(), retries)
         # But for its waits and retries the run is an update whose every step succeeded.

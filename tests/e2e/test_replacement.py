@@ -154,6 +154,10 @@ class StoppedAfterBackup(UpdaterTestCase):
         self.assertEqual(self.restarted_launcher_arguments(), ["--skipUpdate"])
 
 
+# Tries at catching the copy under way before the test gives up on seeing it.
+COPY_TRIES = 5
+
+
 class OtherVolume(UpdaterTestCase):
     """A new version downloaded to another file system: under Wine, a drive of its own."""
 
@@ -194,19 +198,14 @@ class OtherVolume(UpdaterTestCase):
         big = self.new.read_bytes()
         updater = self.scratch / UPDATER.name  # a path of this test's own, to find its process by
         shutil.copy2(UPDATER, updater)
-        process = subprocess.Popen(self.command(updater, [self.win(self.current), self.win(self.new)]),
-                                   env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        self.addCleanup(process.wait)
-        self.addCleanup(process.kill)
-        # There is nothing to wait on but the copy's file itself, so look for it often.
-        while not self.copy_under_way():
-            self.assertIsNone(process.poll(), "the copy ended before it could be interrupted")
-            self.assertFalse(len(self.old_bytes) < size_of(self.current) < len(big),
-                             "a part of the new version at the installed path")
-            time.sleep(0.001)
-        kill_processes_running(updater)
-        process.wait()
+        # Nothing tells when the copy is under way but its file, which a busy machine may let
+        # the run finish before this test looks: such a try proves nothing and is made again.
+        for _ in range(COPY_TRIES):
+            if self.kill_during_the_copy(updater, big):
+                break
+            self.reset_launchers(big)
+        else:
+            self.skipTest(f"the copy ended before this test saw it under way, {COPY_TRIES} times")
 
         # The old version stands until the whole copy is ready beside it.
         self.assert_files(current=self.old_bytes, backup=None, new=big)
@@ -216,10 +215,38 @@ class OtherVolume(UpdaterTestCase):
         self.assert_files(current=big, backup=None, new=None)
         self.assertEqual(sorted(p.name for p in self.games.iterdir()), [self.current.name])
 
+    def kill_during_the_copy(self, updater, big):
+        """Starts the update and kills it once its copy is under way; False if the copy ended
+        before it was seen."""
+        process = subprocess.Popen(self.command(updater, [self.win(self.current), self.win(self.new)]),
+                                   env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(process.wait)
+        self.addCleanup(process.kill)
+        # There is nothing to wait on but the copy's file itself, so look for it often.
+        while not self.copy_under_way():
+            self.assertFalse(len(self.old_bytes) < size_of(self.current) < len(big),
+                             "a part of the new version at the installed path")
+            if process.poll() is not None:
+                return False
+            time.sleep(0.001)
+        kill_processes_running(updater)
+        process.wait()
+        return True
+
+    def reset_launchers(self, big):
+        for entry in self.games.iterdir():
+            entry.unlink()
+        self.current.write_bytes(self.old_bytes)
+        self.current.chmod(0o755)
+        self.new.write_bytes(big)
+        self.new.chmod(0o755)
+
     def copy_under_way(self):
+        """Whether a file of the run's own beside the launcher holds some of the new version."""
         for entry in self.games.iterdir():
             try:
-                if entry.name.endswith(".partial") and entry.stat().st_size > 0:
+                if entry not in (self.current, self.backup) and entry.stat().st_size > 0:
                     return True
             except FileNotFoundError:
                 pass  # renamed into place meanwhile

@@ -4,13 +4,11 @@ import os
 import re
 import shutil
 import tempfile
-import subprocess
-import time
 import unittest
 from datetime import datetime, timedelta, timezone
 from pathlib import Path
 
-from harness import CAPTION, REINSTALL_URL, UPDATER, WINE, UpdaterTestCase, exit_code
+from harness import CAPTION, REINSTALL_URL, WINE, UpdaterTestCase, exit_code
 
 
 class SuccessfulUpdate(UpdaterTestCase):
@@ -84,15 +82,17 @@ class RunningLauncher(UpdaterTestCase):
     def test_a_launcher_that_runs_on_keeps_its_backup_until_it_exits(self):
         # The installed launcher itself holds the name past the updater's wait: it can be
         # moved aside, but its backup not deleted while it runs.
-        self.hold_launcher(8000, program=self.current)
-        run = self.update()
+        launcher = self.hold_launcher(program=self.current)
+        removing = ("Info", f"Removing backup file {self.win(self.backup)}")
+        run = self.update_releasing(launcher, lambda log: removing in log and
+                                    any(", going for attempt " in text for _, text in log[log.index(removing):]))
         self.assertEqual(run.returncode, 0, run.stderr)
         log = self.log()
         retries = [line for line in log if ", going for attempt " in line[1]]
         self.assertGreaterEqual(len(retries), 1)
         self.assertEqual({text.split(",")[0] for _, text in retries}, {"5"})
-        removing = log.index(("Info", f"Removing backup file {self.win(self.backup)}"))
-        self.assertEqual(log[removing + 1:removing + 1 + len(retries)], retries)
+        removed = log.index(removing)
+        self.assertEqual(log[removed + 1:removed + 1 + len(retries)], retries)
         self.assert_log(self.success_log(closed="Launcher isn't closed. :("), [l for l in log if l not in retries])
         self.assert_files(current=self.new_bytes, backup=None, new=None)
 
@@ -292,8 +292,8 @@ class Platform(UpdaterTestCase):
         self.assertEqual(self.log()[-1], ("Info", "Update succeeded!"))
 
     def test_file_in_use_then_released(self):
-        self.hold_file(self.current, 3000)
-        run = self.update()
+        holder = self.hold_file(self.current)
+        run = self.update_releasing(holder, lambda log: any(", going for attempt " in text for _, text in log))
         self.assertEqual(run.returncode, 0, run.stderr)
         log = self.log()
         retries = [t for l, t in log if ", going for attempt " in t]
@@ -305,17 +305,16 @@ class Platform(UpdaterTestCase):
 
     @unittest.skipUnless(WINE, "only Windows refuses to move a file that is open without sharing")
     def test_held_new_version_is_waited_for_with_the_old_launcher_in_place(self):
-        self.hold_file(self.new, 3000)
-        [holder] = self.holders
-        updater = subprocess.Popen(self.command(UPDATER, [self.win(self.current), self.win(self.new)]),
-                                   env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        while updater.poll() is None:
+        holder = self.hold_file(self.new)
+
+        def waited_with_the_launcher_in_place(log):
             # Missing first, then the holder still there: it held the file at that moment too.
-            if not self.current.exists() and holder.poll() is None:
+            if not self.current.exists() and holder.process.poll() is None:
                 self.fail("the installed path was empty while the new version was held")
-            time.sleep(0.001)
-        self.assertEqual(updater.returncode, 0)
+            return any(", going for attempt " in text for _, text in log)
+
+        run = self.update_releasing(holder, waited_with_the_launcher_in_place, interval=0.001)
+        self.assertEqual(run.returncode, 0, run.stderr)
         log = self.log()
         self.assertIn(("Info", f"Waiting for {self.win(self.new)} before moving the previous version aside..."), log)
         self.assertTrue(all(t.startswith("32, going for attempt ") for l, t in log if ", going for attempt " in t))

@@ -1,8 +1,8 @@
 // Whether a process still runs, as the updater asks it of another updater's id.
 #include <gtest/gtest.h>
 
-#include "tests/support/TempFolder.h"
 #include "tests/win32/ChildExit.h"
+#include "tests/win32/CurrentFolderTest.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
 #include "win32/process.h"
@@ -18,9 +18,12 @@ TEST(ProcessState, ARunningProcessOpensAndHasNotEnded) {
     EXPECT_EQ(WaitForSingleObject(self.get(), 0), WAIT_TIMEOUT);
 }
 
+// The recorder leaves its record in its current directory: the test's own folder.
+using EndedProcess = testing::CurrentFolderTest;
+
 // Windows forgets an ended process once its last handle is closed; Wine may still answer for
 // it a moment longer, as ended.
-TEST(ProcessState, AnEndedProcessIsSeenToHaveEnded) {
+TEST_F(EndedProcess, IsSeenToHaveEnded) {
     std::u16string commandLine = u"Z:" + veltrane::testing::windows_text(ARGV_RECORDER_PATH);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -2,13 +2,14 @@
 // surface: one file for a while, as a program using it would, or each new file in some
 // folders for a while, as a virus scanner does.
 //
-//   file-holder [--access=KINDS] [--share=KINDS] [--ms=N] [--ready=MARKER] hold FILE
+//   file-holder [--access=KINDS] [--share=KINDS] [--ms=N | --until=RELEASE] [--ready=MARKER] hold FILE
 //   file-holder [--access=KINDS] [--share=KINDS] [--ms=N] [--ready=MARKER] watch FOLDER...
 //
 // KINDS is a comma-separated list of read, write and delete, or none: the access asked for
 // (default read) and the access left to others (default none). hold opens FILE, creates
-// MARKER once it holds it, keeps it N milliseconds (default 1000) and exits with 0; if FILE
-// cannot be opened it exits at once with the Windows error. watch looks at the folders'
+// MARKER once it holds it, keeps it N milliseconds (default 1000) or, with --until, until a
+// file RELEASE exists, and exits with 0; if FILE cannot be opened it exits at once with the
+// Windows error. watch looks at the folders'
 // files every few milliseconds, creates MARKER after its first look, and from then on opens
 // each file that is new or was rewritten since the look before and keeps it N milliseconds;
 // a file it cannot open yet is tried again at the next look. It runs until it is ended.
@@ -37,6 +38,7 @@ struct Options {
     win32::DWORD share = 0;
     win32::DWORD holdMs = 1000;
     std::u16string ready;
+    std::u16string release;
 };
 
 // The value of "--name=value" if argument is that option.
@@ -82,7 +84,12 @@ int hold(const std::u16string& file, const Options& options) {
     const win32::FileHandle held = open(file, options);
     if (!held.valid()) return static_cast<int>(win32::GetLastError());
     tellReady(options);
-    win32::Sleep(options.holdMs);
+    if (options.release.empty()) {
+        win32::Sleep(options.holdMs);
+    } else {
+        while (win32::GetFileAttributesW(options.release.c_str()) == win32::INVALID_FILE_ATTRIBUTES)
+            win32::Sleep(kLookEveryMs);
+    }
     return 0;
 }
 
@@ -148,6 +155,8 @@ int wideMain(int argc, char16_t** argv) {
             options.holdMs = static_cast<win32::DWORD>(std::strtoul(veltrane::to_utf8(value).c_str(), nullptr, 10));
         } else if (optionValue(argument, u"--ready=", value)) {
             options.ready = value;
+        } else if (optionValue(argument, u"--until=", value)) {
+            options.release = value;
         } else {
             break;
         }
