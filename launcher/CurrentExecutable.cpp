@@ -1,5 +1,5 @@
 // The program's own path from GetModuleFileNameW, with a buffer grown until it fits.
-#include "launcher/CurrentExecutable.h"
+#include "veltrane/launcher/CurrentExecutable.h"
 
 #include "win32/errors.h"
 #include "win32/process.h"

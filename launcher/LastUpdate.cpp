@@ -1,5 +1,5 @@
 // Reading the updater's outcome record back, whole, through the C runtime.
-#include "launcher/LastUpdate.h"
+#include "veltrane/launcher/LastUpdate.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/UpdateOutcome.h"
+#include "veltrane/common/UpdateOutcome.h"
 
 namespace veltrane::updater {
 

@@ -14,13 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "launcher/CurrentExecutable.h"
-#include "launcher/LastUpdate.h"
-#include "launcher/LauncherInstance.h"
-#include "launcher/SkipUpdate.h"
-#include "launcher/UpdateLog.h"
-#include "launcher/UpdaterStart.h"
-#include "win32/WideMain.h"
+#include "veltrane/launcher/CurrentExecutable.h"
+#include "veltrane/launcher/LastUpdate.h"
+#include "veltrane/launcher/LauncherInstance.h"
+#include "veltrane/launcher/SkipUpdate.h"
+#include "veltrane/launcher/UpdateLog.h"
+#include "veltrane/launcher/UpdaterStart.h"
+#include "veltrane/win32/WideMain.h"
+
+// Only the public folder is on the include path: none of the tree's own can meet a folder of
+// the launcher's.
+#if __has_include("win32/api.h") || __has_include("common/LauncherContract.h") || \
+    __has_include("launcher/GameDataFile.h") || __has_include("common/Utf.h")
+#error "the tree's own folders are on the launcher's include path"
+#endif
 
 namespace {
 

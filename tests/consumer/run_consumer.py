@@ -38,14 +38,28 @@ def configure_and_build(way, work):
         cache.append(f"-DNATIVEUPDATER_SOURCE_DIR={SOURCE}")
     else:
         prefix = work / "prefix"
-        run("cmake", "--install", BUILD, "--prefix", prefix)
-        # The mingw toolchain looks for packages only under its own root; the package's
-        # folder is named directly.
-        cache.append(f"-DNativeUpdater_DIR={prefix / 'lib' / 'cmake' / 'NativeUpdater'}")
+        run("cmake", "--install", BUILD, "--prefix", prefix, "--strip")
+        check_installed(prefix)
+        cache.append(f"-DCMAKE_PREFIX_PATH={prefix}")
     consumer = work / "build"
     run("cmake", "-S", SOURCE / "tests" / "consumer" / way, "-B", consumer, *cache)
     run("cmake", "--build", consumer, "--parallel", "4")
+    # Built once, the project has nothing left to do: no stamp, no relink.
+    again = subprocess.run(["cmake", "--build", consumer, "--parallel", "4"], check=True, capture_output=True,
+                           text=True).stdout
+    if "no work to do" not in again:
+        sys.exit(f"a build with nothing changed did something:\n{again}")
     return consumer / "bin"
+
+
+def check_installed(prefix):
+    """The install holds the public headers under one folder of the project's name only."""
+    include = prefix / "include"
+    if sorted(p.name for p in include.iterdir()) != ["veltrane"]:
+        sys.exit(f"the install's include folder holds {sorted(p.name for p in include.iterdir())}")
+    print("installed:", ", ".join(f"{p.relative_to(prefix)} {p.stat().st_size:,} B"
+                                  for p in sorted(prefix.rglob("*")) if p.is_file() and "include" not in p.parts),
+          flush=True)
 
 
 def windows_form(path):

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "win32/errors.h"
 #include "win32/posix/command_line.h"
 #include "win32/posix/error_mapping.h"

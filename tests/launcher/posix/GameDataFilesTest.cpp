@@ -7,8 +7,8 @@
 
 #include "common/LauncherContract.h"
 #include "common/OutcomeRecord.h"
-#include "launcher/LastUpdate.h"
-#include "launcher/UpdateLog.h"
+#include "veltrane/launcher/LastUpdate.h"
+#include "veltrane/launcher/UpdateLog.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/posix/ScopedEnvironmentVariable.h"
 

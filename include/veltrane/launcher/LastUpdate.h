@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "common/UpdateOutcome.h"
+#include "veltrane/common/UpdateOutcome.h"
 
 namespace veltrane::launcher {
 
