@@ -3,6 +3,7 @@
 //
 //   consumer-launcher REPORT NEW    hands over to the updater beside it (UPDATER_FILE_NAME), for NEW
 //   (restarted)       REPORT --restarted [--skipUpdate]
+//   consumer-launcher REPORT --moved-self   renames its own file aside, reports its path, renames it back
 //
 // Restarted, it writes to REPORT what the library tells it, one "name=value" line each.
 #ifdef _WIN32
@@ -65,11 +66,26 @@ int report(const std::u16string& file, const std::vector<std::u16string>& argume
 
 }  // namespace
 
+// Its path once its running file has another name: still the one it was started from.
+int reportMovedSelf(const std::u16string& file) {
+    const std::filesystem::path self = veltrane::launcher::currentExecutableNativePath();
+    std::filesystem::path moved = self;
+    moved += ".moved";
+    std::filesystem::rename(self, moved);
+    std::ofstream out{std::filesystem::path(file)};
+    out << "self=" << ascii(currentExecutablePath()) << "\n";
+    out << "nativeSelf=" << veltrane::launcher::currentExecutableNativePath().string() << "\n";
+    out.close();
+    std::filesystem::rename(moved, self);
+    return out ? 0 : 3;
+}
+
 int wideMain(int argc, char16_t** argv) {
     veltrane::launcher::LauncherInstance instance;
     const std::vector<std::u16string> arguments(argv + 1, argv + argc);
     if (arguments.size() < 2) return 2;
     if (arguments[1] == u"--restarted") return report(arguments[0], arguments);
+    if (arguments[1] == u"--moved-self") return reportMovedSelf(arguments[0]);
 
     const veltrane::ProcessStart updater =
         veltrane::launcher::startUpdater(besideThisProgram(UPDATER_FILE_NAME), currentExecutablePath(),

@@ -102,6 +102,14 @@ def main(way):
             runtime.mkdir(mode=0o700)
             env.update(HOME=str(home), XDG_RUNTIME_DIR=str(runtime))
             command = [launcher]
+        # Its path while its running file has another name: the one it was started from.
+        moved = work / "moved-self"
+        run(*command, given(moved), "--moved-self", env=env)
+        reported = dict(line.split("=", 1) for line in moved.read_text().splitlines())
+        expected = {"self": windows_form(launcher), "nativeSelf": windows_form(launcher) if WINE else str(launcher)}
+        if reported != expected:
+            sys.exit(f"with its file renamed it reported {reported}, expected {expected}")
+
         run(*command, given(report), given(new), env=env)
 
         deadline = time.monotonic() + 60
