@@ -9,6 +9,13 @@ add_executable(veltrane::NativeUpdater ALIAS NativeUpdater)
 set_target_properties(veltrane_launcher PROPERTIES EXPORT_NAME launcher)
 set_target_properties(veltrane_wide_main PROPERTIES EXPORT_NAME wide_main)
 
+# Taken from a launcher's build, the Windows updater comes as scripts/release ships it:
+# built as our own builds are (CMakeLists.txt keeps the launcher's build type from it) and
+# stripped; an install strips it with --strip.
+if(WIN32 AND NOT PROJECT_IS_TOP_LEVEL)
+  target_link_options(NativeUpdater PRIVATE -s)
+endif()
+
 if(NOT VELTRANE_INSTALL)
   return()
 endif()

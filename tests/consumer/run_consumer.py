@@ -29,7 +29,8 @@ def run(*command, env=None):
 
 def configure_and_build(way, work):
     """The consumer's build folder, configured as a user would, and built."""
-    cache = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=MinSizeRel",
+    # A launcher's debug build: the updater it ships is built as ours are all the same.
+    cache = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=Debug",
              # GoogleTest is not to be looked for at all: finding it is an error.
              "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"]
     if WINE:
@@ -49,7 +50,27 @@ def configure_and_build(way, work):
                            text=True).stdout
     if "no work to do" not in again:
         sys.exit(f"a build with nothing changed did something:\n{again}")
+    check_shipped_updater(way, consumer / "bin", work)
     return consumer / "bin"
+
+
+def check_shipped_updater(way, bin_dir, work):
+    """The updater beside the launcher is this tree's own build of it, whatever the launcher's
+    build type; stripped when installed with --strip and, for Windows, taken as a subproject."""
+    strip = "i686-w64-mingw32-strip" if WINE else "strip"
+    shipped, ours = bin_dir / f"NativeUpdater{EXE}", BUILD / "bin" / f"NativeUpdater{EXE}"
+    sizes = []
+    for exe in (shipped, ours):
+        stripped = work / f"stripped-{len(sizes)}"
+        run(strip, "-o", stripped, exe)
+        sizes.append(stripped.stat().st_size)
+    print(f"shipped updater: {shipped.stat().st_size:,} B; stripped {sizes[0]:,} B, ours stripped {sizes[1]:,} B",
+          flush=True)
+    # The same code; only the stamp and the paths it was built from differ.
+    if abs(sizes[0] - sizes[1]) > sizes[1] // 100:
+        sys.exit("the shipped updater is not built as this tree builds it")
+    if (WINE or way == "find-package") and shipped.stat().st_size != sizes[0]:
+        sys.exit("the shipped updater is not stripped")
 
 
 def check_installed(prefix):
