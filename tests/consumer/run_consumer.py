@@ -1,6 +1,8 @@
-"""Builds a launcher's project of its own against this tree, one way (add-subdirectory or
-find-package), without GoogleTest, and runs an update cycle with it: natively, or its
-Windows exe under Wine. The restarted launcher reports what the library told it.
+"""Builds a launcher's project of its own against this tree, one way (add-subdirectory, or
+find-package from a stripped install found through CMAKE_PREFIX_PATH), without GoogleTest,
+in a debug build, and runs an update cycle with it: natively, or its Windows exe under Wine.
+A second build must have nothing to do; the updater beside the launcher must be this tree's
+build of it; the restarted launcher reports what the library told it.
 
     run_consumer.py WAY    (environment: VELTRANE_SOURCE_DIR, VELTRANE_BUILD_DIR,
                             VELTRANE_E2E_MODE native|wine, VELTRANE_TOOLCHAIN_FILE for wine)
@@ -51,6 +53,11 @@ def configure_and_build(way, work):
     if "no work to do" not in again:
         sys.exit(f"a build with nothing changed did something:\n{again}")
     check_shipped_updater(way, consumer / "bin", work)
+    # The launcher links nothing of the updater's build record (its stamp changes with each
+    # commit of ours): only the updater holds it.
+    for program, holds in (("consumer-launcher", False), ("minimal-launcher", False), ("NativeUpdater", True)):
+        if (b"net.brickfall.launcher.Main" in (consumer / "bin" / f"{program}{EXE}").read_bytes()) != holds:
+            sys.exit(f"{program} {'lacks' if holds else 'holds'} the build record")
     return consumer / "bin"
 
 
