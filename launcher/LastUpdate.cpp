@@ -2,6 +2,7 @@
 // the log beside it, which tells whose record it is.
 #include "veltrane/launcher/LastUpdate.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -57,7 +58,7 @@ std::optional<UpdateOutcome> lastUpdateOutcome() {
     if (path.empty()) return std::nullopt;
     const std::optional<std::string> text = readStart(path, kLargestRecord + 1);
     if (!text || text->size() > kLargestRecord) return std::nullopt;
-    std::optional<UpdateOutcome> outcome = parseOutcomeRecord(*text);
+    const std::optional<UpdateOutcome> outcome = parseOutcomeRecord(*text);
     // A record older than the log is an earlier run's: the last run wrote none.
     const std::optional<std::string> logStart = logStartTime();
     if (!outcome || !logStart || outcome->time < *logStart) return std::nullopt;
