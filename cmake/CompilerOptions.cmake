@@ -1,8 +1,18 @@
-# Our targets link these two: the include root, from which every header of ours is named
-# ("win32/api.h", "tests/support/TempFolder.h"), and our warnings, errors on every build.
-# Linked PRIVATE, the warnings reach only the target's own sources, not GoogleTest's.
+# Our targets link these three. The public headers, the ones a launcher includes, are under
+# include/veltrane ("veltrane/launcher/UpdaterStart.h"): the only folder of ours on a
+# launcher's include path, where no name of ours can meet a folder of the launcher's own. The
+# include root names every other header of ours from the top of the tree ("win32/api.h",
+# "tests/support/TempFolder.h"); the libraries a launcher links take it PRIVATE, so it never
+# reaches the launcher. Our warnings are errors on every build; linked PRIVATE, they reach
+# only the target's own sources, not GoogleTest's.
+add_library(veltrane_public_headers INTERFACE)
+target_include_directories(veltrane_public_headers INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+                                                             $<INSTALL_INTERFACE:include>)
+# The public headers use C++17 (std::optional, std::filesystem).
+target_compile_features(veltrane_public_headers INTERFACE cxx_std_17)
 add_library(veltrane_include_root INTERFACE)
-target_include_directories(veltrane_include_root INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+target_include_directories(veltrane_include_root INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_libraries(veltrane_include_root INTERFACE veltrane_public_headers)
 add_library(veltrane_warnings INTERFACE)
 target_compile_options(veltrane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor> -Werror)
 

@@ -1,6 +1,6 @@
 # What a launcher's project uses of this tree, under the same names whether it adds the
 # tree (add_subdirectory) or finds it installed (find_package(NativeUpdater)):
-#   veltrane::launcher       the launcher's half of the update (launcher/*.h)
+#   veltrane::launcher       the launcher's half of the update (include/veltrane/launcher/*.h)
 #   veltrane::wide_main      an entry point wideMain(argc, char16_t** argv) on both builds
 #   veltrane::NativeUpdater  the updater, to ship beside the launcher
 add_library(veltrane::launcher ALIAS veltrane_launcher)
@@ -8,8 +8,13 @@ add_library(veltrane::wide_main ALIAS veltrane_wide_main)
 add_executable(veltrane::NativeUpdater ALIAS NativeUpdater)
 set_target_properties(veltrane_launcher PROPERTIES EXPORT_NAME launcher)
 set_target_properties(veltrane_wide_main PROPERTIES EXPORT_NAME wide_main)
-# The public headers use C++17 (std::optional, std::filesystem).
-target_compile_features(veltrane_launcher PUBLIC cxx_std_17)
+
+# Taken from a launcher's build, the Windows updater comes as scripts/release ships it:
+# built as our own builds are (CMakeLists.txt keeps the launcher's build type from it) and
+# stripped; an install strips it with --strip.
+if(WIN32 AND NOT PROJECT_IS_TOP_LEVEL)
+  target_link_options(NativeUpdater PRIVATE -s)
+endif()
 
 if(NOT VELTRANE_INSTALL)
   return()
@@ -18,18 +23,13 @@ endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The headers the launcher's include: its own and the few of common/ and win32/ they name.
-install(FILES launcher/CurrentExecutable.h launcher/LastUpdate.h launcher/LauncherInstance.h launcher/SkipUpdate.h
-              launcher/UpdateLog.h launcher/UpdaterStart.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/launcher)
-install(FILES common/ProcessStart.h common/UpdateOutcome.h common/UpdateResult.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/common)
-install(FILES win32/WideMain.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/win32)
+# The public headers, all under include/veltrane; nothing else of the tree is a launcher's to include.
+install(DIRECTORY include/veltrane DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 # The libraries the two link, static, and the helper targets named in their link
-# interfaces; the warnings and utfcpp reach no consumer (only our own sources use them).
-install(TARGETS veltrane_launcher veltrane_wide_main veltrane_win32 veltrane_common veltrane_include_root
-                veltrane_warnings utfcpp
+# interfaces; the warnings reach no consumer (only our own sources use them).
+install(TARGETS veltrane_launcher veltrane_wide_main veltrane_win32 veltrane_common veltrane_public_headers
+                veltrane_warnings
         EXPORT NativeUpdaterTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

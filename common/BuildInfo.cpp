@@ -3,6 +3,7 @@
 
 #include "common/BuildSettings.h"
 #include "common/BuildStamp.h"
+#include "common/LauncherContract.h"
 #include "common/StaticInit.h"
 
 namespace veltrane {
@@ -14,7 +15,7 @@ BuildInfo::BuildInfo() {
     launcherManifestUrl = VELTRANE_LAUNCHER_MANIFEST_URL;
     reinstallUrl = VELTRANE_REINSTALL_URL;
     launcherMainClass = "net.brickfall.launcher.Main";
-    gameFolderName = "brickfall";
+    gameFolderName = kGameFolderName;
     secondGameId = "brickfall_cavern";
 }
 

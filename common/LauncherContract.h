@@ -11,6 +11,11 @@ constexpr char kLauncherInstanceName[] = "VeltraneLauncher";
 // runs again, and it should not try the same update straight away.
 constexpr char16_t kSkipUpdateSwitch[] = u"--skipUpdate";
 
+// The game's folder under the roaming application data is "." and this name. The build
+// record holds it for the updater; the launcher's library takes it from here, so that a
+// launcher links nothing of the build's number, time or commit.
+constexpr char kGameFolderName[] = "brickfall";
+
 // The updater's log, in the game's folder under the roaming application data.
 constexpr char kUpdateLogFileName[] = "updateLog.txt";
 

@@ -3,7 +3,8 @@
 #include "common/OutcomeRecord.h"
 
 #include "common/OutcomeRecordNames.h"
-#include "common/Utf.h"
+#include "veltrane/common/OutcomeNames.h"
+#include "veltrane/common/Utf.h"
 
 namespace veltrane {
 namespace {
@@ -43,16 +44,10 @@ std::string jsonString(std::u16string_view text) {
 }  // namespace
 
 std::string formatOutcomeRecord(const UpdateOutcome& outcome) {
-    std::string result;
-    for (const auto& [name, value] : kResultNames) {
-        if (value == outcome.result) result = name;
-    }
-    std::string step = "null";
-    for (const auto& [name, value] : kStepNames) {
-        if (value == outcome.failedStep) step = std::string("\"") + name + "\"";
-    }
-    return "{\"format\": " + std::to_string(kFormat) + ", \"result\": \"" + result + "\", \"failedStep\": " + step +
-           ", \"error\": " + std::to_string(outcome.error) + ", \"installed\": " + jsonString(outcome.installed) +
+    const std::string step =
+        outcome.failedStep == UpdateStep::none ? "null" : "\"" + std::string(stepName(outcome.failedStep)) + "\"";
+    return "{\"format\": " + std::to_string(kFormat) + ", \"result\": \"" + resultName(outcome.result) +
+           "\", \"failedStep\": " + step + ", \"error\": " + std::to_string(outcome.error) + ", \"installed\": " + jsonString(outcome.installed) +
            ", \"newVersion\": " + jsonString(outcome.newVersion) + ", \"backup\": " + jsonString(outcome.backup) +
            ", \"time\": " + jsonString(to_utf16(outcome.time)) + "}\n";
 }

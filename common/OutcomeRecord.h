@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/UpdateOutcome.h"
+#include "veltrane/common/UpdateOutcome.h"
 
 namespace veltrane {
 

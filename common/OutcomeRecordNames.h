@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "common/UpdateOutcome.h"
+#include "veltrane/common/UpdateOutcome.h"
 
 namespace veltrane::outcome_record {
 

@@ -5,7 +5,7 @@
 
 #include "common/OutcomeRecord.h"
 #include "common/OutcomeRecordNames.h"
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 
 namespace veltrane {
 namespace {

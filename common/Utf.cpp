@@ -1,5 +1,5 @@
 // Bounded, non-validating UTF-16 <-> UTF-8 conversion.
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 
 namespace veltrane {
 namespace {

@@ -1,7 +1,8 @@
-// The program's own path from GetModuleFileNameW, with a buffer grown until it fits.
-#include "launcher/CurrentExecutable.h"
+// The program's own path from GetModuleFileNameW, with a buffer grown until it fits, and its native form.
+#include "veltrane/launcher/CurrentExecutable.h"
 
 #include "win32/errors.h"
+#include "win32/native_path.h"
 #include "win32/process.h"
 #include "win32/types.h"
 
@@ -26,6 +27,11 @@ std::u16string currentExecutablePath() {
         if (size >= kLongestPath) return std::u16string();
         path.resize(size * 2 < kLongestPath ? size * 2 : kLongestPath);
     }
+}
+
+std::filesystem::path currentExecutableNativePath() {
+    const std::u16string path = currentExecutablePath();
+    return path.empty() ? std::filesystem::path() : win32::nativePath(path);
 }
 
 }  // namespace veltrane::launcher

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "common/BuildInfo.h"
-#include "common/Utf.h"
+#include "common/LauncherContract.h"
+#include "veltrane/common/Utf.h"
 #include "win32/shell.h"
 
 namespace veltrane::launcher {
@@ -19,7 +19,7 @@ std::u16string gameDataFilePath(const char* fileName) {
     std::u16string path(buffer, std::find(std::begin(buffer), std::end(buffer), u'\0'));
     if (path.empty()) return path;
     if (path.back() != u'\\') path += u'\\';
-    return path + u"." + to_utf16(buildInfo.gameFolderName) + u"\\" + to_utf16(fileName);
+    return path + u"." + to_utf16(kGameFolderName) + u"\\" + to_utf16(fileName);
 }
 
 }  // namespace veltrane::launcher

@@ -1,5 +1,5 @@
 // Holding the launcher's name: one handle to the named mutex object, kept open.
-#include "launcher/LauncherInstance.h"
+#include "veltrane/launcher/LauncherInstance.h"
 
 #include "common/LauncherContract.h"
 #include "win32/errors.h"

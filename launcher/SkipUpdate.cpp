@@ -1,5 +1,5 @@
 // Recognising the updater's switch among the launcher's arguments.
-#include "launcher/SkipUpdate.h"
+#include "veltrane/launcher/SkipUpdate.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The updater's log path, in Windows form and in the platform's own.
-#include "launcher/UpdateLog.h"
+#include "veltrane/launcher/UpdateLog.h"
 
 #include "common/LauncherContract.h"
 #include "launcher/GameDataFile.h"

@@ -1,6 +1,6 @@
 // The updater's process start: the same command line as the launcher's restart, no
 // console, and out of the launcher's job where that is allowed.
-#include "launcher/UpdaterStart.h"
+#include "veltrane/launcher/UpdaterStart.h"
 
 #include "common/CommandLine.h"
 #include "win32/errors.h"

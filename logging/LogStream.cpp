@@ -1,7 +1,7 @@
 // The insertions every log statement makes, once for the whole program.
 #include "logging/LogStream.h"
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 
 namespace logging {
 namespace {

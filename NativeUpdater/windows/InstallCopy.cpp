@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "NativeUpdater/windows/TransactionSystem.h"
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/process.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ProcessStart.h"
+#include "veltrane/common/ProcessStart.h"
 
 namespace veltrane::updater {
 

@@ -7,7 +7,7 @@
 
 #include "NativeUpdater/windows/InstanceLock.h"
 #include "NativeUpdater/windows/TransactionSystem.h"
-#include "common/UpdateResult.h"
+#include "veltrane/common/UpdateResult.h"
 
 namespace veltrane::updater {
 

@@ -1,15 +1,20 @@
-// Writing the outcome record through the filesystem interface, temporary file first.
+// Writing the outcome record through the filesystem interface, a temporary file of the
+// run's own first, on disk before it takes the record's name.
 #include "NativeUpdater/windows/RecordOutcome.h"
 
 #include <chrono>
 
+#include "NativeUpdater/windows/InstallCopy.h"
 #include "common/LauncherContract.h"
 #include "common/OutcomeRecord.h"
 #include "filesystem/error_code.h"
 #include "filesystem/known_folders.h"
+#include "filesystem/windows/win32_path.h"
 #include "filesystem/windows/windows_filesystem.h"
 #include "logging/LogRecord.h"
 #include "logging/UtcTimestamp.h"
+#include "win32/errors.h"
+#include "win32/process.h"
 
 namespace veltrane::updater {
 namespace {
@@ -25,7 +30,8 @@ UpdateStep failedStepOf(UpdateResult result) {
     return UpdateStep::none;
 }
 
-// Writes text to file, which it creates or empties; false with ec set on any failure.
+// Writes text to file, which it creates or empties, and puts it on disk; false with ec set
+// on any failure.
 bool writeWhole(filesystem::base_filesystem& fileSystem, const filesystem::path& file, const std::string& text,
                 filesystem::error_code& ec) {
     filesystem::file_handle handle = fileSystem.open_file(file, "wb", ec);
@@ -34,7 +40,14 @@ bool writeWhole(filesystem::base_filesystem& fileSystem, const filesystem::path&
     filesystem::error_code closing;
     const bool closed = fileSystem.close_file(handle, closing);
     if (written && !closed) ec = closing;
-    return written && closed;
+    if (!written || !closed) return false;
+    const std::optional<std::u16string> wideFile = filesystem::to_wide_path(file, ec);
+    if (!wideFile) return false;
+    if (flushFile(wideFile->c_str()) == win32::FALSE) {
+        ec = filesystem::make_os_error(win32::GetLastError());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -57,7 +70,9 @@ void recordOutcome(const UpdateOutcome& outcome) {
     if (folder == filesystem::path()) return;
     filesystem::windows_filesystem fileSystem;
     const filesystem::path record = folder / kUpdateOutcomeFileName;
-    const filesystem::path temporary = folder / (std::string(kUpdateOutcomeFileName) + ".tmp");
+    // The run's own: two updaters at once never write into one temporary file.
+    const filesystem::path temporary =
+        folder / (std::string(kUpdateOutcomeFileName) + "." + std::to_string(win32::GetCurrentProcessId()) + ".tmp");
     filesystem::error_code ec;
     if (fileSystem.create_directories(folder, ec) && writeWhole(fileSystem, temporary, formatOutcomeRecord(outcome), ec) &&
         fileSystem.rename(temporary, record, ec))

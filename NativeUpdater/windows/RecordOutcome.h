@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/UpdateOutcome.h"
+#include "veltrane/common/UpdateOutcome.h"
 
 namespace veltrane::updater {
 
@@ -14,8 +14,8 @@ UpdateOutcome outcomeOf(UpdateResult result, std::int32_t failedStepError, const
                         const std::u16string& newFile, const std::u16string& backupFile);
 
 // Replaces "updateOutcome.json" beside the log with outcome's record (common/OutcomeRecord.h):
-// written whole to "updateOutcome.json.tmp" and renamed over it, so that a reader finds
-// the last record or this one, never a part. Nothing without the application-data folder;
+// written whole to "updateOutcome.json.<process id>.tmp", put on disk and renamed over it,
+// so that a reader finds the last record or this one, never a part, after a power cut too. Nothing without the application-data folder;
 // a failure is logged at Warning and changes nothing else.
 void recordOutcome(const UpdateOutcome& outcome);
 

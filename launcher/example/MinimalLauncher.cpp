@@ -7,15 +7,18 @@
 // version (best beside INSTALLED, so that installing it is a rename). ARGS stand for its own arguments, which
 // it gets back when the updater restarts it.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "common/Utf.h"
-#include "launcher/LauncherInstance.h"
-#include "launcher/SkipUpdate.h"
-#include "launcher/UpdateLog.h"
-#include "launcher/UpdaterStart.h"
-#include "win32/WideMain.h"
+#include "veltrane/common/OutcomeNames.h"
+#include "veltrane/common/Utf.h"
+#include "veltrane/launcher/LastUpdate.h"
+#include "veltrane/launcher/LauncherInstance.h"
+#include "veltrane/launcher/SkipUpdate.h"
+#include "veltrane/launcher/UpdateLog.h"
+#include "veltrane/launcher/UpdaterStart.h"
+#include "veltrane/win32/WideMain.h"
 
 using namespace veltrane::launcher;
 
@@ -26,6 +29,11 @@ int wideMain(int argc, char16_t** argv) {
 
     // 2. Restarted after a failed update: run the old version, do not update now.
     if (skipUpdateRequested(arguments)) {
+        if (const std::optional<veltrane::UpdateOutcome> outcome = lastUpdateOutcome()) {
+            std::printf("The update of %s ended %s: step %s failed with Windows error %u.\n",
+                        veltrane::to_utf8(outcome->installed).c_str(), veltrane::resultName(outcome->result),
+                        veltrane::stepName(outcome->failedStep), static_cast<unsigned>(outcome->error));
+        }
         std::printf("The update failed; details in %s\n", veltrane::to_utf8(updateLogPath()).c_str());
         return 0;
     }

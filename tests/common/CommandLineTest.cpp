@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/CommandLine.h"
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "win32/process.h"
 
 namespace veltrane {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/OutcomeRecord.h"
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 
 namespace veltrane {
 namespace {

@@ -1,5 +1,5 @@
 // UTF-8 and UTF-16 conversions: round trips, unpaired surrogates, ill-formed input, random units.
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 
 #include <memory>
 #include <random>

@@ -11,3 +11,8 @@ if(WIN32)
 endif()
 add_custom_command(TARGET consumer-launcher POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:veltrane::NativeUpdater> $<TARGET_FILE_DIR:consumer-launcher>)
+
+# The README's example launcher, built as the launcher's own project would build it.
+add_executable(minimal-launcher ${CMAKE_CURRENT_LIST_DIR}/../../launcher/example/MinimalLauncher.cpp)
+target_link_libraries(minimal-launcher PRIVATE veltrane::launcher veltrane::wide_main)
+target_compile_options(minimal-launcher PRIVATE -Wall -Wextra -Werror)

@@ -3,6 +3,7 @@
 //
 //   consumer-launcher REPORT NEW    hands over to the updater beside it (UPDATER_FILE_NAME), for NEW
 //   (restarted)       REPORT --restarted [--skipUpdate]
+//   consumer-launcher REPORT --moved-self   renames its own file aside, reports its path, renames it back
 //
 // Restarted, it writes to REPORT what the library tells it, one "name=value" line each.
 #ifdef _WIN32
@@ -14,13 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "launcher/CurrentExecutable.h"
-#include "launcher/LastUpdate.h"
-#include "launcher/LauncherInstance.h"
-#include "launcher/SkipUpdate.h"
-#include "launcher/UpdateLog.h"
-#include "launcher/UpdaterStart.h"
-#include "win32/WideMain.h"
+#include "veltrane/launcher/CurrentExecutable.h"
+#include "veltrane/launcher/LastUpdate.h"
+#include "veltrane/launcher/LauncherInstance.h"
+#include "veltrane/launcher/SkipUpdate.h"
+#include "veltrane/launcher/UpdateLog.h"
+#include "veltrane/launcher/UpdaterStart.h"
+#include "veltrane/win32/WideMain.h"
+
+// Only the public folder is on the include path: none of the tree's own can meet a folder of
+// the launcher's.
+#if __has_include("win32/api.h") || __has_include("common/LauncherContract.h") || \
+    __has_include("launcher/GameDataFile.h") || __has_include("common/Utf.h")
+#error "the tree's own folders are on the launcher's include path"
+#endif
 
 namespace {
 
@@ -58,11 +66,26 @@ int report(const std::u16string& file, const std::vector<std::u16string>& argume
 
 }  // namespace
 
+// Its path once its running file has another name: still the one it was started from.
+int reportMovedSelf(const std::u16string& file) {
+    const std::filesystem::path self = veltrane::launcher::currentExecutableNativePath();
+    std::filesystem::path moved = self;
+    moved += ".moved";
+    std::filesystem::rename(self, moved);
+    std::ofstream out{std::filesystem::path(file)};
+    out << "self=" << ascii(currentExecutablePath()) << "\n";
+    out << "nativeSelf=" << veltrane::launcher::currentExecutableNativePath().string() << "\n";
+    out.close();
+    std::filesystem::rename(moved, self);
+    return out ? 0 : 3;
+}
+
 int wideMain(int argc, char16_t** argv) {
     veltrane::launcher::LauncherInstance instance;
     const std::vector<std::u16string> arguments(argv + 1, argv + argc);
     if (arguments.size() < 2) return 2;
     if (arguments[1] == u"--restarted") return report(arguments[0], arguments);
+    if (arguments[1] == u"--moved-self") return reportMovedSelf(arguments[0]);
 
     const veltrane::ProcessStart updater =
         veltrane::launcher::startUpdater(besideThisProgram(UPDATER_FILE_NAME), currentExecutablePath(),

@@ -1,6 +1,8 @@
-"""Builds a launcher's project of its own against this tree, one way (add-subdirectory or
-find-package), without GoogleTest, and runs an update cycle with it: natively, or its
-Windows exe under Wine. The restarted launcher reports what the library told it.
+"""Builds a launcher's project of its own against this tree, one way (add-subdirectory, or
+find-package from a stripped install found through CMAKE_PREFIX_PATH), without GoogleTest,
+in a debug build, and runs an update cycle with it: natively, or its Windows exe under Wine.
+A second build must have nothing to do; the updater beside the launcher must be this tree's
+build of it; the restarted launcher reports what the library told it.
 
     run_consumer.py WAY    (environment: VELTRANE_SOURCE_DIR, VELTRANE_BUILD_DIR,
                             VELTRANE_E2E_MODE native|wine, VELTRANE_TOOLCHAIN_FILE for wine)
@@ -29,7 +31,8 @@ def run(*command, env=None):
 
 def configure_and_build(way, work):
     """The consumer's build folder, configured as a user would, and built."""
-    cache = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=MinSizeRel",
+    # A launcher's debug build: the updater it ships is built as ours are all the same.
+    cache = ["-G", "Ninja", "-DCMAKE_BUILD_TYPE=Debug",
              # GoogleTest is not to be looked for at all: finding it is an error.
              "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"]
     if WINE:
@@ -38,14 +41,53 @@ def configure_and_build(way, work):
         cache.append(f"-DNATIVEUPDATER_SOURCE_DIR={SOURCE}")
     else:
         prefix = work / "prefix"
-        run("cmake", "--install", BUILD, "--prefix", prefix)
-        # The mingw toolchain looks for packages only under its own root; the package's
-        # folder is named directly.
-        cache.append(f"-DNativeUpdater_DIR={prefix / 'lib' / 'cmake' / 'NativeUpdater'}")
+        run("cmake", "--install", BUILD, "--prefix", prefix, "--strip")
+        check_installed(prefix)
+        cache.append(f"-DCMAKE_PREFIX_PATH={prefix}")
     consumer = work / "build"
     run("cmake", "-S", SOURCE / "tests" / "consumer" / way, "-B", consumer, *cache)
     run("cmake", "--build", consumer, "--parallel", "4")
+    # Built once, the project has nothing left to do: no stamp, no relink.
+    again = subprocess.run(["cmake", "--build", consumer, "--parallel", "4"], check=True, capture_output=True,
+                           text=True).stdout
+    if "no work to do" not in again:
+        sys.exit(f"a build with nothing changed did something:\n{again}")
+    check_shipped_updater(way, consumer / "bin", work)
+    # The launcher links nothing of the updater's build record (its stamp changes with each
+    # commit of ours): only the updater holds it.
+    for program, holds in (("consumer-launcher", False), ("minimal-launcher", False), ("NativeUpdater", True)):
+        if (b"net.brickfall.launcher.Main" in (consumer / "bin" / f"{program}{EXE}").read_bytes()) != holds:
+            sys.exit(f"{program} {'lacks' if holds else 'holds'} the build record")
     return consumer / "bin"
+
+
+def check_shipped_updater(way, bin_dir, work):
+    """The updater beside the launcher is this tree's own build of it, whatever the launcher's
+    build type; stripped when installed with --strip and, for Windows, taken as a subproject."""
+    strip = "i686-w64-mingw32-strip" if WINE else "strip"
+    shipped, ours = bin_dir / f"NativeUpdater{EXE}", BUILD / "bin" / f"NativeUpdater{EXE}"
+    sizes = []
+    for exe in (shipped, ours):
+        stripped = work / f"stripped-{len(sizes)}"
+        run(strip, "-o", stripped, exe)
+        sizes.append(stripped.stat().st_size)
+    print(f"shipped updater: {shipped.stat().st_size:,} B; stripped {sizes[0]:,} B, ours stripped {sizes[1]:,} B",
+          flush=True)
+    # The same code; only the stamp and the paths it was built from differ.
+    if abs(sizes[0] - sizes[1]) > sizes[1] // 100:
+        sys.exit("the shipped updater is not built as this tree builds it")
+    if (WINE or way == "find-package") and shipped.stat().st_size != sizes[0]:
+        sys.exit("the shipped updater is not stripped")
+
+
+def check_installed(prefix):
+    """The install holds the public headers under one folder of the project's name only."""
+    include = prefix / "include"
+    if sorted(p.name for p in include.iterdir()) != ["veltrane"]:
+        sys.exit(f"the install's include folder holds {sorted(p.name for p in include.iterdir())}")
+    print("installed:", ", ".join(f"{p.relative_to(prefix)} {p.stat().st_size:,} B"
+                                  for p in sorted(prefix.rglob("*")) if p.is_file() and "include" not in p.parts),
+          flush=True)
 
 
 def windows_form(path):
@@ -88,6 +130,14 @@ def main(way):
             runtime.mkdir(mode=0o700)
             env.update(HOME=str(home), XDG_RUNTIME_DIR=str(runtime))
             command = [launcher]
+        # Its path while its running file has another name: the one it was started from.
+        moved = work / "moved-self"
+        run(*command, given(moved), "--moved-self", env=env)
+        reported = dict(line.split("=", 1) for line in moved.read_text().splitlines())
+        expected = {"self": windows_form(launcher), "nativeSelf": windows_form(launcher) if WINE else str(launcher)}
+        if reported != expected:
+            sys.exit(f"with its file renamed it reported {reported}, expected {expected}")
+
         run(*command, given(report), given(new), env=env)
 
         deadline = time.monotonic() + 60

@@ -186,7 +186,7 @@ class OtherVolume(UpdaterTestCase):
             moves = re.findall(call.format("MoveFileExW") + r",([0-9a-f]+)\)", run.stderr)
             # The launcher's moves, the outcome record's rename beside the log aside. The backup's
             # rename is put on disk by the install's write-through right after it.
-            moves = [move for move in moves if not wine_text(move[0]).endswith("updateOutcome.json.tmp")]
+            moves = [move for move in moves if not re.search(r"updateOutcome\.json\.\d+\.tmp$", wine_text(move[0]))]
             self.assertEqual([int(flags, 16) for _, _, flags in moves], [1, 9])
             copies = re.findall(call.format("CopyFileW"), run.stderr)
             self.assertEqual(len(copies), 1, copies)

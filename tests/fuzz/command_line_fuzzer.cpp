@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "common/CommandLine.h"
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_text.h"
 #include "win32/posix/command_line.h"

@@ -16,7 +16,7 @@
 
 #include <utf8.h>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "filesystem/path.h"
 #include "filesystem/strict_utf.h"
 #include "filesystem/windows/reparse_point.h"

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "filesystem/known_folders.h"
-#include "launcher/CurrentExecutable.h"
-#include "launcher/SkipUpdate.h"
-#include "launcher/UpdateLog.h"
-#include "launcher/UpdaterStart.h"
+#include "veltrane/launcher/CurrentExecutable.h"
+#include "veltrane/launcher/SkipUpdate.h"
+#include "veltrane/launcher/UpdateLog.h"
+#include "veltrane/launcher/UpdaterStart.h"
 #include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 #include "win32/native_path.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/LauncherContract.h"
-#include "launcher/LauncherInstance.h"
+#include "veltrane/launcher/LauncherInstance.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
 #include "win32/sync.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "NativeUpdater/windows/LauncherStart.h"
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "tests/support/TempFolder.h"
 #include "win32/errors.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "win32/WideMain.h"
+#include "veltrane/win32/WideMain.h"
 #include "win32/ui.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/Utf.h"
-#include "win32/WideMain.h"
+#include "veltrane/common/Utf.h"
+#include "veltrane/win32/WideMain.h"
 
 int wideMain(int argc, char16_t** argv) {
     std::string record;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "win32/process.h"
 
 namespace win32 {

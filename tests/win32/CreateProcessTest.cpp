@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "tests/win32/ChildExit.h"
 #include "tests/win32/CurrentFolderTest.h"
 #include "win32/errors.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/native_path.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Utf.h"
-#include "win32/WideMain.h"
+#include "veltrane/common/Utf.h"
+#include "veltrane/win32/WideMain.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/runtime.h"

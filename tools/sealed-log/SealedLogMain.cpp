@@ -24,14 +24,14 @@
 
 #include <hydrogen.h>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "filesystem/error_code.h"
 #include "logging/SealData.h"
 #include "logging/SealSettings.h"
 #include "tools/sealed-log/Bench.h"
 #include "tools/sealed-log/KeyFile.h"
 #include "tools/sealed-log/LogOpener.h"
-#include "win32/WideMain.h"
+#include "veltrane/win32/WideMain.h"
 #include "win32/files.h"
 #include "win32/lowio.h"
 #include "win32/runtime.h"

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "common/Utf.h"
-#include "launcher/LauncherInstance.h"
-#include "launcher/UpdaterStart.h"
-#include "win32/WideMain.h"
+#include "veltrane/common/Utf.h"
+#include "veltrane/launcher/LauncherInstance.h"
+#include "veltrane/launcher/UpdaterStart.h"
+#include "veltrane/win32/WideMain.h"
 #include "win32/environment.h"
 #include "win32/files.h"
 #include "win32/process.h"

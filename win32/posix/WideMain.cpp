@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "win32/WideMain.h"
+#include "veltrane/win32/WideMain.h"
 #include "win32/posix/system_text.h"
 
 int main(int argc, char** argv) {

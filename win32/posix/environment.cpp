@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "win32/errors.h"
 #include "win32/posix/failure.h"
 #include "win32/posix/system_text.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/failure.h"

@@ -1,7 +1,7 @@
 // CreateProcessW: the command line split as the started program's C runtime would split
 // it, the program token mapped from drive Z:, and the program started without waiting.
 // GetConsoleWindow: whether this process has a controlling terminal. GetModuleFileNameW:
-// the program's own file. OpenProcess and WaitForSingleObject: whether a process has ended,
+// the program's own file, as it was named when the program started. OpenProcess and WaitForSingleObject: whether a process has ended,
 // through a process file descriptor.
 #include "win32/process.h"
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "win32/errors.h"
 #include "win32/posix/command_line.h"
 #include "win32/posix/error_mapping.h"
@@ -146,20 +146,44 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return posix::failWith(ERROR_INVALID_HANDLE, WAIT_FAILED);
 }
 
-DWORD GetModuleFileNameW(HMODULE module, char16_t* fileName, DWORD size) {
-    if (module != nullptr) return posix::failWith<DWORD>(ERROR_MOD_NOT_FOUND, 0);
+namespace {
+
+// The program's file, or the Windows error of reading its name.
+struct ProgramFile {
+    std::string path;
+    DWORD error = 0;
+};
+
+ProgramFile readProgramFile() {
     std::string target(256, '\0');
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
-        if (length < 0) return posix::failWith<DWORD>(posix::windowsErrorFromErrno(errno), 0);
+        if (length < 0) return {std::string(), posix::windowsErrorFromErrno(errno)};
         // readlink cuts a long target without saying so: only a shorter answer is whole.
         if (static_cast<std::size_t>(length) < target.size()) {
             target.resize(static_cast<std::size_t>(length));
-            break;
+            return {target, 0};
         }
         target.resize(target.size() * 2);
     }
-    const std::u16string path = posix::toWindowsPath(target);
+}
+
+// Windows names a module by the path it was loaded from: a later rename or delete of the
+// running file changes nothing. /proc/self/exe follows the file, so it is read once, as
+// the program starts.
+const ProgramFile& startedFrom() {
+    static const ProgramFile file = readProgramFile();
+    return file;
+}
+[[gnu::constructor]] void readProgramFileAtStart() { startedFrom(); }
+
+}  // namespace
+
+DWORD GetModuleFileNameW(HMODULE module, char16_t* fileName, DWORD size) {
+    if (module != nullptr) return posix::failWith<DWORD>(ERROR_MOD_NOT_FOUND, 0);
+    const ProgramFile& file = startedFrom();
+    if (file.error != 0) return posix::failWith<DWORD>(file.error, 0);
+    const std::u16string path = posix::toWindowsPath(file.path);
     if (size == 0) return posix::failWith<DWORD>(ERROR_INSUFFICIENT_BUFFER, 0);
     const std::size_t copied = std::min<std::size_t>(path.size(), size - 1);
     std::copy_n(path.data(), copied, fileName);

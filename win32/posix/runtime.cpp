@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/failure.h"

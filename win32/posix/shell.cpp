@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "win32/errors.h"
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/failure.h"

@@ -1,5 +1,5 @@
 // Windows hands the program its arguments in UTF-16 already (-municode selects wmain).
-#include "win32/WideMain.h"
+#include "veltrane/win32/WideMain.h"
 
 #include "win32/windows/system_library.h"
 #include "win32/windows/windows_sdk.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "win32/WideMain.h"
+#include "veltrane/win32/WideMain.h"
 #include "win32/errors.h"
 #include "win32/shell.h"
 

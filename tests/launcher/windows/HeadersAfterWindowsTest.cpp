@@ -3,12 +3,12 @@
 // and name none of its types. (HeadersBeforeWindowsTest.cpp has the other order.)
 #include <windows.h>
 
-#include "launcher/CurrentExecutable.h"
-#include "launcher/LastUpdate.h"
-#include "launcher/LauncherInstance.h"
-#include "launcher/SkipUpdate.h"
-#include "launcher/UpdateLog.h"
-#include "launcher/UpdaterStart.h"
+#include "veltrane/launcher/CurrentExecutable.h"
+#include "veltrane/launcher/LastUpdate.h"
+#include "veltrane/launcher/LauncherInstance.h"
+#include "veltrane/launcher/SkipUpdate.h"
+#include "veltrane/launcher/UpdateLog.h"
+#include "veltrane/launcher/UpdaterStart.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 // Every header of the launcher library, then <windows.h> whole: the library's headers must
 // leave nothing that its macros would rewrite. (HeadersAfterWindowsTest.cpp has the other
 // order.)
-#include "launcher/CurrentExecutable.h"
-#include "launcher/LastUpdate.h"
-#include "launcher/LauncherInstance.h"
-#include "launcher/SkipUpdate.h"
-#include "launcher/UpdateLog.h"
-#include "launcher/UpdaterStart.h"
+#include "veltrane/launcher/CurrentExecutable.h"
+#include "veltrane/launcher/LastUpdate.h"
+#include "veltrane/launcher/LauncherInstance.h"
+#include "veltrane/launcher/SkipUpdate.h"
+#include "veltrane/launcher/UpdateLog.h"
+#include "veltrane/launcher/UpdaterStart.h"
 
 #include <windows.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/UpdaterStart.h"
-#include "win32/WideMain.h"
+#include "veltrane/launcher/UpdaterStart.h"
+#include "veltrane/win32/WideMain.h"
 #include "win32/windows/windows_sdk.h"
 
 int wideMain(int argc, char16_t** argv) {

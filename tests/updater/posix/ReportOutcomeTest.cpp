@@ -15,7 +15,7 @@
 
 #include "NativeUpdater/windows/NativeUpdaterWin32.h"
 #include "common/BuildInfo.h"
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/posix/ScopedEnvironmentVariable.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "tests/support/posix/ScopedEnvironmentVariable.h"
 #include "tests/win32/ChildExit.h"
 #include "tests/win32/CurrentFolderTest.h"

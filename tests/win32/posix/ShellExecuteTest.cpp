@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Utf.h"
+#include "veltrane/common/Utf.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/posix/ScopedEnvironmentVariable.h"
 #include "win32/errors.h"

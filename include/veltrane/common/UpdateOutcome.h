@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/UpdateResult.h"
+#include "veltrane/common/UpdateResult.h"
 
 namespace veltrane {
 

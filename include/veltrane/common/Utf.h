@@ -7,7 +7,7 @@
 //  - to_utf16: a byte that cannot start a sequence, a sequence cut off by the end of the
 //    text and a sequence whose value lies above U+10FFFF each become U+FFFD. Continuation
 //    bytes are not checked, so overlong forms and encoded surrogates pass as their value.
-// Paths never go through these; they use the strict conversions.
+// For text to show or log, a path's too; the tree's own file calls use the strict conversions.
 #pragma once
 
 #include <string>
