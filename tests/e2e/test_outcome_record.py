@@ -44,7 +44,7 @@ class OutcomeRecord(UpdaterTestCase):
 
     def test_a_record_held_during_a_failed_run_is_not_taken_for_its_outcome(self):
         # As a reader holds it: sharing reading and writing, not deletion.
-        self.hold_file(self.outcome_file, 600000, share="read,write")
+        holder = self.hold_file(self.outcome_file, share="read,write")
         self.fail_at_once()
         run = self.update()
         self.assertEqual(run.returncode, 0, run.stderr)
@@ -53,7 +53,7 @@ class OutcomeRecord(UpdaterTestCase):
         self.assertEqual(len(warnings), 1, log)
         self.assertRegex(warnings[0], r"^Could not record the outcome in [A-Z]:\\.*\\\.brickfall\\updateOutcome\.json: "
                                       r".* \((5|32)\)\.$")
-        self.stop_holders()
+        holder.release()
         self.assertEqual(self.outcome_file.read_bytes(), self.earlier, "the earlier run's record stays")
         self.assertEqual(list(self.outcome_file.parent.glob("*.tmp")), [], "no temporary file is left")
         self.assertEqual(self.what_the_restarted_launcher_reads(), [])
