@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -26,11 +25,7 @@ bool isGuardOfThisLayer(const struct flock& lock, off_t byte) {
 GuardTry tryGuard(int fd, off_t byte) {
     if (lockByte(fd, F_OFD_SETLK, F_RDLCK, byte) != 0) return GuardTry::Foreign;
     struct flock other {};
-    other.l_type = F_WRLCK;  // conflicts with every lock of another description
-    other.l_whence = SEEK_SET;
-    other.l_start = byte;
-    other.l_len = 1;
-    if (::fcntl(fd, F_OFD_GETLK, &other) != 0) {
+    if (otherLockOfByte(fd, byte, other) != 0) {
         releaseGuard(fd, byte);
         return GuardTry::Foreign;
     }
