@@ -3,11 +3,8 @@
 #include "win32/posix/claim_guard.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <random>
-#include <thread>
 
 #include "win32/posix/byte_lock.h"
 
@@ -18,6 +15,12 @@ namespace {
 // lock (no process id) of exactly the guard's byte.
 bool isGuardOfThisLayer(const struct flock& lock, off_t byte) {
     return lock.l_pid == -1 && lock.l_type == F_RDLCK && lock.l_start == byte && lock.l_len == 1;
+}
+
+long long monotonicNanoseconds() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 }  // namespace
@@ -37,18 +40,21 @@ GuardTry tryGuard(int fd, off_t byte) {
 void releaseGuard(int fd, off_t byte) { lockByte(fd, F_OFD_SETLK, F_UNLCK, byte); }
 
 ClaimGuard::ClaimGuard(int fd, off_t byte) : fd_(fd), byte_(byte) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(kPatienceMilliseconds);
-    // Opens that stepped back together must not try again together.
-    std::minstd_rand pauses(static_cast<unsigned>(::getpid()) ^
-                            static_cast<unsigned>(Clock::now().time_since_epoch().count()));
-    std::chrono::microseconds longest(50);
+    const long long giveUp = monotonicNanoseconds() + kPatienceMilliseconds * 1000000LL;
+    // Opens that stepped back together must not try again together: each pauses for a time
+    // of its own (a linear congruential sequence), up to a longest pause that grows from
+    // 50 microseconds to 2 milliseconds.
+    using Bits = unsigned long long;
+    Bits pauses = static_cast<Bits>(::getpid()) ^ static_cast<Bits>(giveUp);
+    long longest = 50'000;
     for (;;) {
         const GuardTry found = tryGuard(fd_, byte_);
         held_ = found == GuardTry::Held;
-        if (found != GuardTry::Busy || Clock::now() >= giveUp) return;
-        std::this_thread::sleep_for(std::chrono::microseconds(1 + pauses() % longest.count()));
-        if (longest < std::chrono::milliseconds(2)) longest *= 2;
+        if (found != GuardTry::Busy || monotonicNanoseconds() >= giveUp) return;
+        pauses = pauses * 6364136223846793005ULL + 1442695040888963407ULL;
+        const struct timespec pause = {0, 1000 + static_cast<long>((pauses >> 33) % static_cast<Bits>(longest))};
+        ::nanosleep(&pause, nullptr);
+        if (longest < 2'000'000) longest *= 2;
     }
 }
 

@@ -1,6 +1,6 @@
 // CopyFileW: the bytes, permission bits and times (where the file system keeps them) of a
-// file written straight into the new name, under Windows's rules for an existing one and its sharing rules; a copy that fails is
-// removed again.
+// file written straight into the new name, under Windows's rules for an existing one and its
+// sharing rules; a copy that fails is removed again.
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
