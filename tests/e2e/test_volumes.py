@@ -48,34 +48,30 @@ class Row:
 
 
 TABLE = [
-    # Today: the link probe fails (no hard links), so the new version is copied onto the full
-    # volume: 30 attempts with 112 (Linux) and ROLLED_BACK, where a rename would do.
+    # No hard links on exFAT, and no room for a copy: on one volume the update is a rename.
     Row("exfat_nearly_full_side_by_side", "exFAT", full=True, wine=True,
         missing="copy only across volumes: a same-volume update without hard links is a rename"),
-    # Today (Linux) the copy's fchmod answered ENOSYS: 31 on every attempt. With the copy's
-    # permission bits best effort, a FAT volume with room takes the copy.
+    # FAT keeps no permission bits (fusefat answers fchmod with ENOSYS): a copy onto it goes
+    # on without them, from the same volume or from another.
     Row("fat_side_by_side", "FAT"),
-    # The copy from another volume onto FAT keeps no permission bits: the install stands.
     Row("fat_download_on_another_volume", "FAT", download="other"),
-    # Today: the copy fails on the full volume (EPERM from fusefat: 5) on every attempt.
     Row("fat_nearly_full_side_by_side", "FAT", full=True,
         missing="copy only across volumes: a same-volume update without hard links is a rename"),
-    # Today: "<installed>.<pid>.partial" is longer than a name may be: 30 attempts with 206.
+    # A name of the run's own beside the launcher must fit where "<installed>.backup" does.
     Row("launcher_name_of_245_bytes", name_bytes=245,
         missing="short names of the run's own: none longer than <installed>.backup"),
-    # Today (before the guard waited for no other program): the sharing guard's flock waited
-    # as long as the holder held the file.
+    # No Windows share mode stands behind a flock: it neither delays nor stops the update.
     Row("foreign_flock_on_the_new_version", "exFAT", plant="flock"),
     Row("foreign_flock_on_the_new_version_here", plant="flock"),
-    # Today: 29 Error retry lines and 29 s more on every successful update.
+    # A leftover that stays costs no retries: one Warning, and the update goes on.
     Row("undeletable_leftover_copy", plant="held leftover",
         missing="leftovers removed first, once a run, outside the retries: one Warning"),
-    # Today: the leftover stays, since its removal comes after the checks of the download.
+    # Leftovers go before any check of the download can end the run.
     Row("stray_leftover_beside_a_broken_download", new_version="broken", plant="leftover", outcome="refused",
         missing="leftovers removed first, before any check can end the run"),
     Row("stray_leftover_beside_a_missing_download", new_version="missing", plant="leftover", outcome="refused",
         missing="leftovers removed first, before any check can end the run"),
-    # Today: "rolled back … Error code: 0" and a record of install, 5.
+    # Nothing has moved when the folder refuses a file: the user is told its error code.
     Row("read_only_launcher_folder", plant="read-only folder", outcome="error 5",
         missing="a failure before anything moved tells its error code"),
 ]
