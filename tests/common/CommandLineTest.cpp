@@ -82,6 +82,12 @@ TEST(BuildCommandLine, PathSlashesAndQuoting) {
 
     std::u16string trailing = u"C:\\odd dir\\";
     EXPECT_EQ(split(buildCommandLine(trailing, {u"x"})), (Args{u"C:\\odd dir\\", u"x"}));
+
+    // A tab separates arguments as a space does: a path with one and no space is quoted too.
+    for (const std::u16string program : {u"C:\\Games\tx\\launcher.exe", u"C:\\Games\\l\t.exe"}) {
+        EXPECT_EQ(buildCommandLine(program, {}), u"\"" + program + u"\"") << to_utf8(program);
+        EXPECT_EQ(split(buildCommandLine(program, {u"x"})), (Args{program, u"x"})) << to_utf8(program);
+    }
 }
 
 }  // namespace

@@ -25,7 +25,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -65,6 +64,8 @@ static int byteLock(int fd, int command, short type, off_t byte) {
  * kind not shared, past any end of file. */
 static off_t hasByte(int kind) { return LLONG_MAX - 16 + kind; }
 static off_t deniesByte(int kind) { return LLONG_MAX - 13 + kind; }
+/* The guard's byte, after them: read-locked, then checked that no other description holds it. */
+static const off_t guardByte = LLONG_MAX - 10;
 
 /* Fails unless no other description holds byte. */
 static void checkFree(int fd, off_t byte) {
@@ -76,7 +77,8 @@ static void checkFree(int fd, off_t byte) {
  * checks that no other description holds the bytes that exclude them. */
 static void claim(int fd, unsigned access, unsigned shared) {
     statOfFile(fd);
-    if (flock(fd, LOCK_EX) != 0) failed("flock");
+    if (byteLock(fd, F_OFD_SETLK, F_RDLCK, guardByte) != 0) failed("guard");
+    checkFree(fd, guardByte);
     for (int kind = 0; kind < 3; ++kind) {
         if ((access & (1u << kind)) != 0 && byteLock(fd, F_OFD_SETLK, F_RDLCK, hasByte(kind)) != 0) failed("lock");
         if ((shared & (1u << kind)) == 0 && byteLock(fd, F_OFD_SETLK, F_RDLCK, deniesByte(kind)) != 0) failed("lock");
@@ -85,7 +87,7 @@ static void claim(int fd, unsigned access, unsigned shared) {
         if ((access & (1u << kind)) != 0) checkFree(fd, deniesByte(kind));
         if ((shared & (1u << kind)) == 0) checkFree(fd, hasByte(kind));
     }
-    flock(fd, LOCK_UN);
+    byteLock(fd, F_OFD_SETLK, F_UNLCK, guardByte);
 }
 
 /* A data handle as the updater opens one: a writer's descriptor reads too, to carry its

@@ -26,10 +26,15 @@ int lockByte(int fd, int command, short type, off_t offset) {
     return result;
 }
 
-bool otherHolderOfByte(int fd, off_t offset) {
+int otherLockOfByte(int fd, off_t offset, struct flock& lock) {
     // A write lock conflicts with every lock of another description, read locks included.
-    struct flock lock = byteAt(F_WRLCK, offset);
-    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    lock = byteAt(F_WRLCK, offset);
+    return ::fcntl(fd, F_OFD_GETLK, &lock);
+}
+
+bool otherHolderOfByte(int fd, off_t offset) {
+    struct flock lock {};
+    return otherLockOfByte(fd, offset, lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 }  // namespace win32::posix

@@ -13,6 +13,10 @@ namespace win32::posix {
 // it. Returns 0, or -1 with errno set.
 int lockByte(int fd, int command, short type, off_t offset);
 
+// One lock of a description other than fd's on the byte at offset, in lock (F_OFD_GETLK):
+// its type is F_UNLCK where there is none. Returns 0, or -1 with errno set.
+int otherLockOfByte(int fd, off_t offset, struct flock& lock);
+
 // Whether a description other than fd's holds a lock on the byte at offset (F_OFD_GETLK).
 // A failed query answers false.
 bool otherHolderOfByte(int fd, off_t offset);

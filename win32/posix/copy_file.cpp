@@ -1,6 +1,6 @@
-// CopyFileW: the bytes, permission bits and times of a file written straight into the new
-// name, under Windows's rules for an existing one and its sharing rules; a copy that fails is
-// removed again.
+// CopyFileW: the bytes, permission bits and times (where the file system keeps them) of a
+// file written straight into the new name, under Windows's rules for an existing one and its
+// sharing rules; a copy that fails is removed again.
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -23,6 +23,13 @@
 namespace win32 {
 
 namespace posix {
+namespace {
+
+// Whether a file system has no place for permission bits or times (FAT through FUSE answers
+// ENOSYS, others EPERM or EOPNOTSUPP): like Windows' copy onto FAT, the copy goes on without.
+bool cannotBeKept(int error) { return error == ENOSYS || error == EPERM || error == EOPNOTSUPP; }
+
+}  // namespace
 
 int copyContents(int input, int output, const struct stat& sourceStatus) {
     // sendfile takes at most this much a call; a file that shrinks meanwhile ends early.
@@ -34,7 +41,8 @@ int copyContents(int input, int output, const struct stat& sourceStatus) {
         if (sent == 0) break;
     }
     const struct timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
-    if (::fchmod(output, sourceStatus.st_mode & 07777) != 0 || ::futimens(output, times) != 0) return errno;
+    if (::fchmod(output, sourceStatus.st_mode & 07777) != 0 && !cannotBeKept(errno)) return errno;
+    if (::futimens(output, times) != 0 && !cannotBeKept(errno)) return errno;
     return 0;
 }
 

@@ -21,8 +21,8 @@ std::unique_ptr<FileDescriptor> openCopySource(const std::string& path, DWORD& e
 DWORD claimCopyTarget(int fd);
 
 // Copies every byte of input, from its current offset to its end, into output, then gives
-// output sourceStatus's permission bits and times. Returns 0, or the errno of the step that
-// failed.
+// output sourceStatus's permission bits and times where its file system can hold them.
+// Returns 0, or the errno of the step that failed.
 int copyContents(int input, int output, const struct stat& sourceStatus);
 
 }  // namespace win32::posix

@@ -4,7 +4,6 @@
 #include "win32/posix/share_mode.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/posix/byte_lock.h"
+#include "win32/posix/claim_guard.h"
 
 namespace win32::posix {
 namespace {
@@ -28,25 +28,7 @@ off_t hasByte(int kindIndex) { return kFirstMarker + kindIndex; }
 off_t deniesByte(int kindIndex) { return kFirstMarker + 3 + kindIndex; }
 
 // Held while one open checks and takes its bytes, so that opens of the file take turns.
-class Guard {
-public:
-    explicit Guard(int fd) : fd_(fd) {
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                fd_ = -1;
-                return;
-            }
-        }
-    }
-    ~Guard() {
-        if (fd_ >= 0) ::flock(fd_, LOCK_UN);
-    }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    int fd_;
-};
+constexpr off_t kGuardByte = kFirstMarker + 6;
 
 void releaseMarkers(int fd) {
     for (int i = 0; i < 3; ++i) {
@@ -76,7 +58,7 @@ unsigned sharedKinds(DWORD shareMode) {
 DWORD claimSharing(int fd, unsigned access, unsigned shared) {
     struct stat status {};
     if ((access & kAllKinds) == 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return ERROR_SUCCESS;
-    const Guard guard(fd);
+    const ClaimGuard guard(fd, kGuardByte);
     bool conflict = false;
     bool unsupported = false;
     // Another program's write lock over a byte conflicts; a file system without such locks

@@ -2,7 +2,7 @@
 // that uses this layer by the kernel's open-file-description locks on marker bytes far past
 // any end of file: each handle read-locks one byte for each kind of access it has and one
 // for each kind it does not share, and an open checks the bytes of the others under a
-// guard (flock) on its own description. The claim goes when the description closes, and
+// guard (claim_guard.h) that only this layer's opens take. The claim goes when the description closes, and
 // dies with its process.
 #pragma once
 

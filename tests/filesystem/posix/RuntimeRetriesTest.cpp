@@ -27,6 +27,9 @@ namespace {
 
 using namespace veltrane::testing;
 
+// How often a refused runtime call is tried again before its error stands.
+constexpr int kRetriesOfTheRuntime = 100;
+
 // How many interruptions make a call that never gets through: several seconds' worth.
 constexpr int kTicksOfACallThatNeverGetsThrough = 5000;
 
@@ -175,6 +178,7 @@ TEST_F(RuntimeRetries, WriteThatIsRefusedAFewTimesGoesThrough) {
         {"one try again", {EAGAIN}},
         {"one interruption", {EINTR}},
         {"a few of both", {EINTR, EAGAIN, EINTR, EINTR, EAGAIN, EAGAIN, EINTR, EAGAIN, EINTR, EAGAIN}},
+        {"as many as are tried again", std::vector<int>(kRetriesOfTheRuntime, EINTR)},
     };
     for (const Case& c : cases) {
         const RefusingStream refusing(c.refusals);
@@ -183,6 +187,15 @@ TEST_F(RuntimeRetries, WriteThatIsRefusedAFewTimesGoesThrough) {
         EXPECT_TRUE(fs.write(handle, "bytes", 5, ec)) << c.what << ": " << ec.message();
         EXPECT_EQ(refusing.written(), "bytes") << c.what;
     }
+}
+
+TEST_F(RuntimeRetries, WriteRefusedOnceMoreThanItIsTriedAgainFails) {
+    const RefusingStream refusing(std::vector<int>(kRetriesOfTheRuntime + 1, EINTR));
+    ASSERT_NE(refusing.stream(), nullptr);
+    file_handle handle{refusing.stream()};
+    EXPECT_FALSE(fs.write(handle, "bytes", 5, ec));
+    EXPECT_EQ(ec, make_portable_error(portable_error::interrupted));
+    EXPECT_EQ(refusing.written(), "");
 }
 
 }  // namespace

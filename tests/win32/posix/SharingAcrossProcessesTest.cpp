@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/handles.h"
+#include "win32/lowio.h"
 #include "win32/process.h"
+#include "win32/runtime.h"
 #include "win32/scoped_handle.h"
 
 namespace win32 {
@@ -152,6 +155,13 @@ TEST_F(SharingAcrossProcesses, ARunningProgramCanBeRenamedButNeitherDeletedNorRe
                           FILE_ATTRIBUTE_NORMAL, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    // The runtime's writers are refused as the Windows runtime refuses them: EACCES.
+    errno = 0;
+    EXPECT_EQ(_wfopen(windows_path(u"program").c_str(), u"ab"), nullptr);
+    EXPECT_EQ(errno, 13);
+    errno = 0;
+    EXPECT_EQ(_wopen(windows_path(u"program").c_str(), _O_WRONLY | _O_BINARY, 0), -1);
+    EXPECT_EQ(errno, 13);
     ASSERT_TRUE(MoveFileExW(windows_path(u"program").c_str(), windows_path(u"renamed").c_str(), 0)) << GetLastError();
     EXPECT_FALSE(DeleteFileW(windows_path(u"renamed").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);

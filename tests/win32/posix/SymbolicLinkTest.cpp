@@ -201,5 +201,24 @@ TEST_F(SymbolicLink, MovingALinkMovesTheLink) {
     EXPECT_EQ(read_file(std_path(u"file")), "bytes");
 }
 
+// A move or delete claims the link itself, never the file it leads to: a holder of that file
+// that shares no deletion stops none of them.
+TEST_F(SymbolicLink, MovesAndDeletesOfALinkClaimNothingOfItsTarget) {
+    write_file(std_path(u"file"), "bytes");
+    write_file(std_path(u"other"), "other bytes");
+    const HANDLE held = CreateFileW(windows_path(u"file").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+    link("file", u"link");
+    EXPECT_TRUE(MoveFileExW(windows_path(u"link").c_str(), windows_path(u"moved").c_str(), 0)) << GetLastError();
+    EXPECT_TRUE(DeleteFileW(windows_path(u"moved").c_str())) << GetLastError();
+    link("file", u"link");
+    EXPECT_TRUE(MoveFileExW(windows_path(u"other").c_str(), windows_path(u"link").c_str(), MOVEFILE_REPLACE_EXISTING))
+        << GetLastError();
+    EXPECT_EQ(read_file(std_path(u"link")), "other bytes");
+    CloseHandle(held);
+    EXPECT_EQ(read_file(std_path(u"file")), "bytes");
+}
+
 }  // namespace
 }  // namespace win32
