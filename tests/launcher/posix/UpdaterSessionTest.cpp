@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Utf.h"
-#include "launcher/UpdaterStart.h"
 #include "tests/support/TempFolder.h"
+#include "veltrane/common/Utf.h"
+#include "veltrane/launcher/UpdaterStart.h"
 
 namespace veltrane::launcher {
 namespace {
