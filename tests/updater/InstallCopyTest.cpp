@@ -30,7 +30,7 @@ TransactionSystem acrossVolumes() {
 
 TEST_F(InstallCopy, OnOneVolumeTheNewVersionItselfIsRenamedIntoPlace) {
     const TransactionSystem system;
-    InstallSource source(download(), target(), system);
+    InstallSource source(download(), target(), backup(), system);
     ASSERT_TRUE(source.prepare()) << win32::GetLastError();
     EXPECT_EQ(gameFolder(), std::set<std::string>{"launcher.exe"});
     EXPECT_EQ(read_file(std_path(u"game/launcher.exe")), "old version");
@@ -41,11 +41,11 @@ TEST_F(InstallCopy, OnOneVolumeTheNewVersionItselfIsRenamedIntoPlace) {
 
 TEST_F(InstallCopy, FromAnotherVolumeTheCopyBesideIsRenamedIntoPlaceAndOnlyThenTheSourceGoes) {
     const TransactionSystem system = acrossVolumes();
-    InstallSource source(download(), target(), system);
+    InstallSource source(download(), target(), backup(), system);
     ASSERT_TRUE(source.prepare()) << win32::GetLastError();
     // The old version stands while the whole copy waits beside it.
     EXPECT_EQ(read_file(std_path(u"game/launcher.exe")), "old version");
-    EXPECT_EQ(read_file(std_path("game/launcher.exe." + std::to_string(win32::GetCurrentProcessId()) + ".partial")),
+    EXPECT_EQ(read_file(std_path("game/" + copyName())),
               newBytes);
     EXPECT_EQ(read_file(downloaded()), newBytes);
     ASSERT_TRUE(source.install()) << win32::GetLastError();
@@ -59,7 +59,7 @@ TEST_F(InstallCopy, AReadOnlyNewVersionIsInstalledReplaceable) {
         write_file(downloaded(), newBytes);
         make_read_only(downloaded());
         const TransactionSystem system = otherVolume ? acrossVolumes() : TransactionSystem();
-        InstallSource source(download(), target(), system);
+        InstallSource source(download(), target(), backup(), system);
         ASSERT_TRUE(source.prepare()) << win32::GetLastError() << " " << otherVolume;
         ASSERT_TRUE(source.install()) << win32::GetLastError();
         EXPECT_EQ(read_file(std_path(u"game/launcher.exe")), newBytes);
@@ -73,12 +73,12 @@ TEST_F(InstallCopy, WhatIsNotInstalledLeavesNoCopyAndTheDownloadAsItWas) {
         const TransactionSystem system = otherVolume ? acrossVolumes() : TransactionSystem();
         {
             const std::u16string missing = windows_path(u"download/missing.exe");
-            InstallSource source(missing, target(), system);
+            InstallSource source(missing, target(), backup(), system);
             EXPECT_FALSE(source.prepare());
             EXPECT_EQ(win32::GetLastError(), win32::ERROR_FILE_NOT_FOUND);
         }
         {
-            InstallSource source(download(), target(), system);
+            InstallSource source(download(), target(), backup(), system);
             ASSERT_TRUE(source.prepare()) << win32::GetLastError();
         }
         EXPECT_EQ(read_file(std_path(u"game/launcher.exe")), "old version");
@@ -90,7 +90,7 @@ TEST_F(InstallCopy, WhatIsNotInstalledLeavesNoCopyAndTheDownloadAsItWas) {
 TEST_F(InstallCopy, AFolderIsNeverInstalled) {
     make_folder(std_path(u"download/folder.exe"));
     const TransactionSystem system;
-    InstallSource source(windows_path(u"download/folder.exe"), target(), system);
+    InstallSource source(windows_path(u"download/folder.exe"), target(), backup(), system);
     EXPECT_FALSE(source.prepare());
     EXPECT_EQ(win32::GetLastError(), win32::ERROR_DIRECTORY_NOT_SUPPORTED);
 }

@@ -32,7 +32,7 @@ TEST_F(InstallCopy, ACopyThatRunsOutOfSpaceLeavesNoPartOfIt) {
     struct rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    InstallSource source(download(), target(), system);
+    InstallSource source(download(), target(), backup(), system);
     const win32::BOOL prepared = source.prepare();
     const win32::DWORD error = win32::GetLastError();
     ::setrlimit(RLIMIT_FSIZE, &saved);
