@@ -244,7 +244,7 @@ class Preparation(UpdaterTestCase):
                 self.backup.write_bytes(self.new_bytes)
                 for left in (self.record, self.log_file):
                     left.unlink(missing_ok=True)
-                run = self.run_updater(c, text, "--a")
+                run = self.run_updater(c, text, "--a", trace=True)
                 self.assertEqual(run.returncode, 0, run.stderr)
                 log = self.log()
                 self.assertEqual(log[2:], [
@@ -282,8 +282,10 @@ class Preparation(UpdaterTestCase):
         self.assertTrue(leftover.exists())
 
     def test_a_launcher_name_as_long_as_the_folder_allows_is_updated(self):
-        # With ".backup" the name is 252 bytes, within every file system's 255.
-        long_name = "l" * 241 + ".exe"
+        # With ".backup" the name is 252 bytes, within every file system's 255; under Wine the
+        # backup's whole path just fits MAX_PATH (260, with its terminating null) as well.
+        length = 245 if not WINE else min(245, 259 - len(".backup") - len(self.win(self.games) + "\\"))
+        long_name = "l" * (length - 4) + ".exe"
         for volume in ("this volume", "another volume"):
             with self.subTest(volume):
                 self.new.write_bytes(self.new_bytes)

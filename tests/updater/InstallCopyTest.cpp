@@ -98,7 +98,7 @@ TEST_F(InstallCopy, AFolderIsNeverInstalled) {
 
 // Leftovers are "~nu<hex digits>" and earlier versions' "<name>.<digits>.partial", the name
 // compared as Windows compares names, of an updater that has ended (ids 0 and 4294967293 are no
-// process's on either system); the new version is never one of them, whatever its name, and a
+// process's on either system, nor 4294967294); the new version is never one of them, whatever its name, and a
 // folder is never one.
 TEST_F(InstallCopy, RemovesOnlyTheCopiesOfEndedUpdaters) {
     const std::string own = std::to_string(win32::GetCurrentProcessId());
@@ -106,17 +106,17 @@ TEST_F(InstallCopy, RemovesOnlyTheCopiesOfEndedUpdaters) {
                                            "launcher.exe." + own + ".partial", "~nu0", "~NUfffffffd", copyName()};
     const std::set<std::string> kept = {"launcher.exe", "launcher.exe.4294967296.partial", "launcher.exe.partial",
                                         "launcher.exe.x1.partial", "launcher.exe.0.partial.keep", "launcher.exe10.partial",
-                                        "launcher.exe.1.old.exe", "other.exe.0.partial", "launcher.exe.backup",
+                                        "launcher.exe.0.old.exe", "other.exe.0.partial", "launcher.exe.backup",
                                         "launcher.exe.7.partial", "~nu", "~nu1G", "~nu100000000", "~nu0.exe", "~n0",
                                         "x~nu0"};
     for (const std::string& name : removed) write_file(std_path("game/" + name), "bytes");
     for (const std::string& name : kept) write_file(std_path("game/" + name), "bytes");
     make_read_only(std_path(u"game/launcher.exe.0.partial"));
-    make_folder(std_path(u"game/launcher.exe.99.partial"));
-    make_folder(std_path(u"game/~nu63"));
+    make_folder(std_path(u"game/launcher.exe.4294967294.partial"));
+    make_folder(std_path(u"game/~nuFFFFFFFE"));
     EXPECT_TRUE(removeInterruptedCopies(target().c_str(), windows_path(u"game/launcher.exe.7.partial").c_str()));
     std::set<std::string> left = kept;
-    left.insert({"launcher.exe.99.partial", "~nu63"});
+    left.insert({"launcher.exe.4294967294.partial", "~nuFFFFFFFE"});
     EXPECT_EQ(gameFolder(), left);
 }
 
