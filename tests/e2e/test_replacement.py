@@ -14,7 +14,7 @@ import unittest
 from pathlib import Path
 
 import programs
-from harness import CAPTION, STAND_IN, UPDATER, WINE, WINE_RUN, UpdaterTestCase, wine_text
+from harness import CAPTION, STAND_IN, UPDATER, WINE, WINE_RUN, UpdaterTestCase, other_file_system, wine_text
 
 ROLLED_BACK_TEXT = ("The updater encountered a problem and rolled back to the previous version.\n"
                     "Error code: 0\nThe old version will start again.")
@@ -234,6 +234,16 @@ class Preparation(UpdaterTestCase):
     def refused_log(self, text):
         return self.success_log()[:3] + [("Error", text), ("Error", "Update failed!")]
 
+    def download_to_another_file_system(self):
+        """Moves the new version to another file system, on the same drive under Wine (whose
+        other drive letter other groups use at the same time)."""
+        folder = other_file_system(self.games)
+        if folder is None:
+            self.skipTest("no second file system to download to")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        shutil.move(self.new, folder / self.new.name)
+        self.new = folder / self.new.name
+
     def test_the_installed_launcher_is_refused_as_its_own_new_version(self):
         c, b = self.win(self.current), self.win(self.backup)
         separator = "\\" if WINE else "/"
@@ -290,7 +300,7 @@ class Preparation(UpdaterTestCase):
             with self.subTest(volume):
                 self.new.write_bytes(self.new_bytes)
                 if volume == "another volume":
-                    self.download_to_another_volume()
+                    self.download_to_another_file_system()
                 self.current.unlink(missing_ok=True)
                 self.current = self.games / long_name
                 self.backup = self.current.with_name(long_name + ".backup")
@@ -309,7 +319,7 @@ class Preparation(UpdaterTestCase):
         # An immutable folder refuses every new name, root's too.
         if shutil.which("chattr") is None:
             self.skipTest("no chattr")
-        self.download_to_another_volume()
+        self.download_to_another_file_system()
         if subprocess.run(["chattr", "+i", str(self.games)], capture_output=True).returncode != 0:
             self.skipTest("the folder cannot be made immutable here")
         self.addCleanup(subprocess.run, ["chattr", "-i", str(self.games)], check=True)
