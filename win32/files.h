@@ -82,6 +82,19 @@ struct WIN32_FIND_DATAW {
     char16_t cAlternateFileName[14];
 };
 
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+
 union LARGE_INTEGER {
     struct {
         DWORD LowPart;
@@ -110,6 +123,9 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD shareMod
                    SECURITY_ATTRIBUTES* attributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize);
+// What a handle's file is: its attributes, times, size and number of names, and the volume
+// serial number and file index that together tell one file from every other.
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
 // Moves the file pointer of a file opened for reading or writing by distance from
 // moveMethod (FILE_BEGIN, FILE_CURRENT or FILE_END); before the start fails with
 // ERROR_NEGATIVE_SEEK, past the end is allowed.

@@ -1,5 +1,6 @@
 // The process id in the copy's name keeps updaters that run at once apart, and the fixed
-// form lets a later run tell its leftovers from anything else in the folder.
+// form lets a later run tell its leftovers from anything else in the folder. The name does not
+// repeat the launcher's, so that it fits wherever the backup's name does.
 #include "NativeUpdater/windows/InstallCopy.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@
 namespace veltrane::updater {
 namespace {
 
-constexpr std::u16string_view kCopySuffix = u".partial";
+constexpr std::u16string_view kCopyPrefix = u"~nu";
+constexpr std::u16string_view kEarlierCopySuffix = u".partial";
 constexpr win32::DWORD kShareAll = win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE | win32::FILE_SHARE_DELETE;
 constexpr win32::DWORD kInPlaceMove = win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH;
 
@@ -31,7 +33,13 @@ std::size_t nameStart(std::u16string_view file) {
 }
 
 std::u16string copyNameFor(const std::u16string& target, win32::DWORD processId) {
-    return target + u"." + to_utf16(std::to_string(processId)) + std::u16string(kCopySuffix);
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), kDigits[processId % 16]);
+        processId /= 16;
+    } while (processId != 0);
+    return target.substr(0, nameStart(target)) + std::u16string(kCopyPrefix) + digits;
 }
 
 bool sameName(std::u16string_view a, std::u16string_view b) {
@@ -39,22 +47,35 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
                                        win32::TRUE) == win32::CSTR_EQUAL;
 }
 
-// The process id in "<installed name>.<digits>.partial", or nothing for any other name.
-std::optional<win32::DWORD> copyProcessId(std::u16string_view name, std::u16string_view installedName) {
-    if (name.size() <= installedName.size() + 1 + kCopySuffix.size()) return std::nullopt;
-    if (!sameName(name.substr(0, installedName.size()), installedName) || name[installedName.size()] != u'.')
-        return std::nullopt;
-    if (!sameName(name.substr(name.size() - kCopySuffix.size()), kCopySuffix)) return std::nullopt;
-    const std::u16string_view number =
-        name.substr(installedName.size() + 1, name.size() - installedName.size() - 1 - kCopySuffix.size());
-    if (number.size() > 10) return std::nullopt;
+// The number that text spells in base 10 or 16 (either case), or nothing when it is empty,
+// holds anything else or does not fit a process id.
+std::optional<win32::DWORD> processIdIn(std::u16string_view text, unsigned base) {
+    if (text.empty() || text.size() > (base == 16 ? 8u : 10u)) return std::nullopt;
     std::uint64_t id = 0;
-    for (const char16_t digit : number) {
-        if (digit < u'0' || digit > u'9') return std::nullopt;
-        id = id * 10 + static_cast<std::uint64_t>(digit - u'0');
+    for (const char16_t c : text) {
+        unsigned digit = base;
+        if (c >= u'0' && c <= u'9') digit = static_cast<unsigned>(c - u'0');
+        if (c >= u'A' && c <= u'F') digit = static_cast<unsigned>(c - u'A') + 10;
+        if (c >= u'a' && c <= u'f') digit = static_cast<unsigned>(c - u'a') + 10;
+        if (digit >= base) return std::nullopt;
+        id = id * base + digit;
     }
     if (id > 0xFFFFFFFFu) return std::nullopt;
     return static_cast<win32::DWORD>(id);
+}
+
+// The process id in a copy's name, "~nu<hex digits>" or an earlier version's
+// "<installed name>.<digits>.partial", or nothing for any other name.
+std::optional<win32::DWORD> copyProcessId(std::u16string_view name, std::u16string_view installedName) {
+    if (name.size() > kCopyPrefix.size() && sameName(name.substr(0, kCopyPrefix.size()), kCopyPrefix))
+        return processIdIn(name.substr(kCopyPrefix.size()), 16);
+    if (name.size() <= installedName.size() + 1 + kEarlierCopySuffix.size()) return std::nullopt;
+    if (!sameName(name.substr(0, installedName.size()), installedName) || name[installedName.size()] != u'.')
+        return std::nullopt;
+    if (!sameName(name.substr(name.size() - kEarlierCopySuffix.size()), kEarlierCopySuffix)) return std::nullopt;
+    return processIdIn(name.substr(installedName.size() + 1,
+                                   name.size() - installedName.size() - 1 - kEarlierCopySuffix.size()),
+                       10);
 }
 
 // Whether the updater that made a copy is gone. This run's own id is one an earlier process
@@ -81,19 +102,20 @@ std::u16string fullPath(const char16_t* file) {
     }
 }
 
-// Whether a failed link means the new version is not ready (missing or held), rather than
-// that it cannot be linked from here (another volume, a file system without links).
-bool linkFailureIsTheFiles(win32::DWORD error) {
+// Whether a failed link or copy means the new version is not ready (missing or held), rather
+// than anything about the launcher's folder or its volume.
+bool isTheNewVersionsFailure(win32::DWORD error) {
     return error == win32::ERROR_FILE_NOT_FOUND || error == win32::ERROR_PATH_NOT_FOUND ||
-           error == win32::ERROR_SHARING_VIOLATION;
+           error == win32::ERROR_SHARING_VIOLATION || error == win32::ERROR_LOCK_VIOLATION;
 }
 
 }  // namespace
 
 InstallSource::InstallSource(const std::u16string& newFile, const std::u16string& currentFile,
-                             const TransactionSystem& system)
+                             const std::u16string& backupFile, const TransactionSystem& system)
     : newFile_(newFile),
       currentFile_(currentFile),
+      backupFile_(backupFile),
       system_(system),
       copy_(copyNameFor(currentFile, win32::GetCurrentProcessId())) {}
 
@@ -105,6 +127,7 @@ InstallSource::~InstallSource() {
 }
 
 win32::BOOL InstallSource::prepare() {
+    failure_ = Failure::NewVersion;
     if (!checked_) {
         const win32::DWORD attributes = system_.getFileAttributes(newFile_.c_str());
         if (attributes == win32::INVALID_FILE_ATTRIBUTES) return win32::FALSE;
@@ -112,8 +135,15 @@ win32::BOOL InstallSource::prepare() {
             system_.setLastError(win32::ERROR_DIRECTORY_NOT_SUPPORTED);
             return win32::FALSE;
         }
+        // Renamed onto itself the launcher would be moved aside for good; at the backup's name
+        // the new version would be overwritten by the backup.
+        if (isInstalledLauncher()) {
+            system_.setLastError(win32::ERROR_INVALID_PARAMETER);
+            return failedIn(Failure::InstalledItself);
+        }
         if (system_.checkProgram(newFile_.c_str()) == win32::FALSE) return win32::FALSE;
-        system_.removeInterruptedCopies(currentFile_.c_str(), newFile_.c_str());
+        // A link renamed into place would make the launcher a link into the download folder.
+        if ((attributes & win32::FILE_ATTRIBUTE_REPARSE_POINT) != 0) placement_ = Placement::Copy;
         checked_ = true;
     }
     if (source_ == Source::Undecided && placeSource() == win32::FALSE) return win32::FALSE;
@@ -121,27 +151,47 @@ win32::BOOL InstallSource::prepare() {
         // A read-only file cannot be opened to be flushed, and as the launcher it could not be
         // replaced by the next update.
         clearReadOnly(preparedFile(), system_);
-        if (system_.flushFile(preparedFile().c_str()) == win32::FALSE) return win32::FALSE;
+        system_.takePermissions(currentFile_.c_str(), preparedFile().c_str());
+        if (system_.flushFile(preparedFile().c_str()) == win32::FALSE)
+            return source_ == Source::Copy ? failedIn(Failure::LaunchersFolder) : win32::FALSE;
         ready_ = true;
     }
     return win32::TRUE;
 }
 
-// A link can be made only on one volume: made and removed again, it tells that the new
-// version can be renamed into place as it is. Elsewhere it is copied beside the launcher.
+// By any name: a second spelling of the path, a link, or another name of the same file.
+bool InstallSource::isInstalledLauncher() const {
+    FileIdentity newVersion;
+    if (system_.identifyFile(newFile_.c_str(), newVersion) == win32::FALSE) return false;
+    for (const std::u16string* installed : {&currentFile_, &backupFile_}) {
+        FileIdentity identity;
+        if (system_.identifyFile(installed->c_str(), identity) != win32::FALSE && identity == newVersion) return true;
+    }
+    return false;
+}
+
+win32::BOOL InstallSource::failedIn(Failure failure) {
+    failure_ = failure;
+    return win32::FALSE;
+}
+
+// A link made beside the launcher, and removed again, tells the volume: only another volume
+// refuses it with ERROR_NOT_SAME_DEVICE, which the system answers before it asks the file
+// system, so a volume that keeps no links (FAT, exFAT) refuses it otherwise and the new
+// version is renamed into place as it is. Elsewhere it is copied beside the launcher.
 win32::BOOL InstallSource::placeSource() {
     if (holdsCopyName_) {
         // The probe of an earlier attempt, or a leftover under this run's own name: the copy
         // must never be written through a second name of the new version. A probe of a
         // read-only new version shares its attribute, and the launcher could not keep it.
         clearReadOnly(copy_, system_);
-        if (system_.deleteFile(copy_.c_str()) == win32::FALSE) return win32::FALSE;
+        if (system_.deleteFile(copy_.c_str()) == win32::FALSE) return failedIn(Failure::LaunchersFolder);
         holdsCopyName_ = false;
     }
-    if (volume_ == Volume::Unknown) {
+    if (placement_ == Placement::Unknown) {
         if (system_.createHardLink(copy_.c_str(), newFile_.c_str()) != win32::FALSE) {
             holdsCopyName_ = true;
-            volume_ = Volume::Same;
+            placement_ = Placement::Rename;
             return placeSource();
         }
         const win32::DWORD error = system_.getLastError();
@@ -149,10 +199,10 @@ win32::BOOL InstallSource::placeSource() {
             holdsCopyName_ = true;
             return placeSource();
         }
-        if (linkFailureIsTheFiles(error)) return win32::FALSE;
-        volume_ = Volume::Other;
+        if (isTheNewVersionsFailure(error)) return win32::FALSE;
+        placement_ = error == win32::ERROR_NOT_SAME_DEVICE ? Placement::Copy : Placement::Rename;
     }
-    if (volume_ == Volume::Same) {
+    if (placement_ == Placement::Rename) {
         source_ = Source::NewVersion;
         return win32::TRUE;
     }
@@ -161,7 +211,7 @@ win32::BOOL InstallSource::placeSource() {
         const win32::DWORD copyError = system_.getLastError();
         system_.deleteFile(copy_.c_str());
         system_.setLastError(copyError);
-        return win32::FALSE;
+        return isTheNewVersionsFailure(copyError) ? win32::FALSE : failedIn(Failure::LaunchersFolder);
     }
     holdsCopyName_ = true;
     source_ = Source::Copy;
@@ -175,9 +225,20 @@ win32::BOOL InstallSource::install() {
         return win32::FALSE;
     if (source_ == Source::Copy) {
         holdsCopyName_ = false;
-        // As with a move that copies, a source that cannot be deleted stays and the install stands.
+        // As with a move that copies, a source that cannot be deleted stays and the install
+        // stands. A link's deletion takes the link only.
         system_.deleteFile(newFile_.c_str());
     }
+    return win32::TRUE;
+}
+
+win32::BOOL identifyFile(const char16_t* file, FileIdentity& identity) {
+    const win32::FileHandle handle(win32::CreateFileW(file, 0, kShareAll, nullptr, win32::OPEN_EXISTING,
+                                                      win32::FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    win32::BY_HANDLE_FILE_INFORMATION information{};
+    if (!handle.valid() || win32::GetFileInformationByHandle(handle.get(), &information) == win32::FALSE)
+        return win32::FALSE;
+    identity = FileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
     return win32::TRUE;
 }
 

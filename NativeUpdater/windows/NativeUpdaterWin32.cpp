@@ -275,6 +275,11 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
                                  expectedResult == UpdateResult::LEFTOVER_BACKUP;
 
     LOG(Info) << "Backing up previous version of the launcher...";
+    // Once, before anything can end the run: a copy that a scanner holds is left to the next run.
+    if (!simulate && system.removeInterruptedCopies(currentFile.c_str(), newFile.c_str()) == win32::FALSE) {
+        LOG(Warning) << "Could not remove what an interrupted run left beside " << currentFile << ", error code "
+                     << static_cast<std::int32_t>(system.getLastError()) << ": the next run removes it.";
+    }
     // Without the launcher's name another updater may be at work, and the backup its own.
     const bool resumed = !simulate && launcherNameHeld && onlyTheBackupStands(currentFile, backupFile, system);
     if (resumed) {
@@ -283,7 +288,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         LOG(Info) << "Installing new version of the launcher...";
     }
 
-    InstallSource source(newFile, currentFile, system);
+    InstallSource source(newFile, currentFile, backupFile, system);
     // Only a real run moves the backup back.
     BackupGuard backupGuard(backupFile, currentFile, system);
     if (resumed) backupGuard.arm();
@@ -294,14 +299,30 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
     bool prepared = simulate;
     if (!simulate) {
         const auto prepare = [&source] { return source.prepare(); };
-        // A folder stays a folder, a broken download broken: retrying only keeps the update waiting.
+        // A folder stays a folder, a broken download broken, the launcher itself the launcher:
+        // retrying only keeps the update waiting.
         prepared = runPhase(kInstallAttempts, installAttempt, prepare, false, false, errorCode, system,
-                            {win32::ERROR_DIRECTORY_NOT_SUPPORTED, win32::ERROR_BAD_EXE_FORMAT},
+                            {win32::ERROR_DIRECTORY_NOT_SUPPORTED, win32::ERROR_BAD_EXE_FORMAT,
+                             win32::ERROR_INVALID_PARAMETER},
                             resumed ? nullptr : announceWait, newFile);
         if (!prepared && !resumed) {
-            LOG(Error) << "Failed to install update: " << newFile << " with error code " << errorCode
-                       << ". The previous version stays in place.";
             failure = errorCode;
+            switch (source.failure()) {
+                case InstallSource::Failure::LaunchersFolder:
+                    // Not the download's fault: the user is told the folder's error, as for a backup
+                    // that the folder refuses.
+                    LOG(Error) << "Could not make " << newFile << " ready beside " << currentFile
+                               << " with error code " << errorCode << ". The previous version stays in place.";
+                    return UpdateResult::BACKUP_FAILED;
+                case InstallSource::Failure::InstalledItself:
+                    LOG(Error) << "Refused to install " << newFile << ": it is the installed launcher " << currentFile
+                               << " or its backup " << backupFile << ". The previous version stays in place.";
+                    break;
+                case InstallSource::Failure::NewVersion:
+                    LOG(Error) << "Failed to install update: " << newFile << " with error code " << errorCode
+                               << ". The previous version stays in place.";
+                    break;
+            }
             errorCode = 0;
             return UpdateResult::ROLLED_BACK;
         }
@@ -374,25 +395,14 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
 
     LOG(Info) << "Removing backup file " << backupFile;
     int cleanupAttempt = 0;
-    bool backupRemoved = false;
-    // Copies that a scanner held when the install began go with the backup.
-    const auto cleanUp = [&system, &backupFile, &currentFile, &newFile, &backupRemoved] {
-        if (!backupRemoved && removeBackup(backupFile, system) == win32::FALSE) return win32::FALSE;
-        backupRemoved = true;
-        return system.removeInterruptedCopies(currentFile.c_str(), newFile.c_str());
-    };
+    const auto cleanUp = [&system, &backupFile] { return removeBackup(backupFile, system); };
     if (!runPhase(kCleanupAttempts, cleanupAttempt, cleanUp, simulate, expectedResult == UpdateResult::COMPLETE_SUCCESS,
-                  errorCode, system) &&
-        !backupRemoved) {
+                  errorCode, system)) {
         LOG(Warning) << "Couldn't remove previous version backup: " << backupFile
                      << " with error code " << errorCode
                      << ". This is probably OK, but we are not happy about it...";
         failure = errorCode;
         return UpdateResult::LEFTOVER_BACKUP;
-    }
-    if (cleanupAttempt >= kCleanupAttempts) {
-        LOG(Warning) << "Could not remove what an interrupted run left beside " << currentFile
-                     << ", error code " << errorCode << ": the next run removes it.";
     }
     LOG(Info) << "Removed backup " << backupFile << " successfully.";
     return UpdateResult::COMPLETE_SUCCESS;

@@ -9,6 +9,7 @@
 #include "NativeUpdater/windows/ProgramImage.h"
 #include "win32/errors.h"
 #include "win32/files.h"
+#include "win32/permissions.h"
 #include "win32/sync.h"
 
 namespace veltrane::updater {
@@ -25,6 +26,9 @@ struct TransactionSystem {
     std::function<win32::BOOL(const char16_t*, const char16_t*)> copyFile =
         [](const char16_t* source, const char16_t* copy) { return win32::CopyFileW(source, copy, win32::FALSE); };
     std::function<win32::BOOL(const char16_t*)> flushFile = updater::flushFile;
+    std::function<win32::BOOL(const char16_t*, FileIdentity&)> identifyFile = updater::identifyFile;
+    // (model, file)
+    std::function<void(const char16_t*, const char16_t*)> takePermissions = win32::takePermissionsOf;
     std::function<win32::BOOL(const char16_t*)> checkProgram = updater::checkProgram;
     std::function<win32::BOOL(const char16_t*, const char16_t*)> removeInterruptedCopies =
         updater::removeInterruptedCopies;

@@ -75,7 +75,12 @@ class Crashes(Interruptions):
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
         self.assertEqual(run.returncode, 0, f"{what}: {run.stderr}")
         self.assertEqual(self.current.read_bytes(), self.new_bytes, what)
-        self.assertEqual(self.games_folder(), [self.current.name], what)
+        left = [name for name in self.games_folder() if name != self.current.name]
+        if left:
+            # A copy of the killed run that a scanner still held when this run began stays for
+            # the next run, with one warning and no retries.
+            self.assertTrue(all(name.startswith("~nu") for name in left), f"{what}: {left}")
+            self.assertIn("Could not remove what an interrupted run left beside", self.log_file.read_text(), what)
 
     def run_time(self):
         """The longest of a few whole runs, in seconds."""

@@ -127,12 +127,13 @@ class LauncherInJob(LauncherTestCase):
 class LauncherStartFailure(LauncherTestCase):
     def test_launcher_that_cannot_be_started_ends_the_run_with_an_error(self):
         # A complete program that this system still cannot start: one for x64 under a 32-bit
-        # Wine, one without the right to be run on Linux.
+        # Wine; on Linux one without the right to be run, which it takes from the launcher it
+        # replaces.
         if WINE:
             self.new.write_bytes(programs.pe_image(programs.AMD64))
             code = 193
         else:
-            self.new.chmod(0o644)
+            self.current.chmod(0o644)
             code = 5
         run = self.update("--x")
         self.assertEqual(run.returncode, 1, run.stderr)

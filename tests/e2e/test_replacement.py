@@ -14,7 +14,7 @@ import unittest
 from pathlib import Path
 
 import programs
-from harness import CAPTION, STAND_IN, UPDATER, WINE, WINE_RUN, UpdaterTestCase, wine_text
+from harness import CAPTION, STAND_IN, UPDATER, WINE, WINE_RUN, UpdaterTestCase, other_file_system, wine_text
 
 ROLLED_BACK_TEXT = ("The updater encountered a problem and rolled back to the previous version.\n"
                     "Error code: 0\nThe old version will start again.")
@@ -190,7 +190,7 @@ class OtherVolume(UpdaterTestCase):
             self.assertEqual([int(flags, 16) for _, _, flags in moves], [1, 9])
             copies = re.findall(call.format("CopyFileW"), run.stderr)
             self.assertEqual(len(copies), 1, copies)
-            self.assertRegex(wine_text(copies[0][1]), "^" + re.escape(self.win(self.current)) + r"\.\d+\.partial$")
+            self.assertRegex(wine_text(copies[0][1]), "^" + re.escape(self.win(self.games)) + r"\\~nu[0-9A-F]+$")
 
     def test_killed_during_the_copy_leaves_the_old_launcher_in_place(self):
         # Large enough for the copy to be caught under way.
@@ -251,6 +251,143 @@ class OtherVolume(UpdaterTestCase):
             except FileNotFoundError:
                 pass  # renamed into place meanwhile
         return False
+
+
+class Preparation(UpdaterTestCase):
+    """What is settled before anything moves: leftovers of ended runs, a new version that is
+    the launcher itself, names as long as the backup's, and a launcher folder that refuses the
+    copy."""
+
+    def refused_log(self, text):
+        return self.success_log()[:3] + [("Error", text), ("Error", "Update failed!")]
+
+    def download_to_another_file_system(self):
+        """Moves the new version to another file system, on the same drive under Wine (whose
+        other drive letter other groups use at the same time)."""
+        folder = other_file_system(self.games)
+        if folder is None:
+            self.skipTest("no second file system to download to")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        shutil.move(self.new, folder / self.new.name)
+        self.new = folder / self.new.name
+
+    def test_the_installed_launcher_is_refused_as_its_own_new_version(self):
+        c, b = self.win(self.current), self.win(self.backup)
+        separator = "\\" if WINE else "/"
+        spellings = {"the same path": c, "another spelling": self.win(self.games) + separator + "." + separator +
+                     self.current.name, "the backup's name": b}
+        for case, text in spellings.items():
+            with self.subTest(case):
+                self.backup.write_bytes(self.new_bytes)
+                for left in (self.record, self.log_file):
+                    left.unlink(missing_ok=True)
+                run = self.run_updater(c, text, "--a", trace=True)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                log = self.log()
+                self.assertEqual(log[2:], [
+                    ("Info", "Backing up previous version of the launcher..."),
+                    ("Error", f"Refused to install {text}: it is the installed launcher {c} or its backup {b}. "
+                              "The previous version stays in place."),
+                    ("Error", "Update failed!")])
+                self.assertEqual(self.current.read_bytes(), self.old_bytes)
+                self.assertEqual(self.backup.read_bytes(), self.new_bytes)
+                self.assertEqual(self.message_boxes(run), [(CAPTION, ROLLED_BACK_TEXT, 0)])
+                self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
+
+    def test_leftovers_beside_a_refused_download_are_removed(self):
+        leftovers = [self.games / "~nu0", self.games / f"{self.current.name}.4242.partial"]
+        for leftover in leftovers:
+            leftover.write_bytes(b"part of a copy")
+        self.new.write_bytes(programs.html_page())
+        run = self.update()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_log(self.refused_log(f"Failed to install update: {self.win(self.new)} with error code 193. "
+                                         "The previous version stays in place."))
+        self.assertEqual(sorted(p.name for p in self.games.iterdir()), [self.current.name])
+
+    def test_a_held_leftover_costs_no_retries(self):
+        leftover = self.games / "~nu0"
+        leftover.write_bytes(b"part of a copy")
+        self.hold_file(leftover, 600000)
+        run = self.update()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        success = self.success_log()
+        self.assert_log(success[:3] + [
+            ("Warning", f"Could not remove what an interrupted run left beside {self.win(self.current)}, error code "
+                        "32: the next run removes it.")] + success[3:])
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+        self.assertTrue(leftover.exists())
+
+    def test_a_launcher_name_as_long_as_the_folder_allows_is_updated(self):
+        # With ".backup" the name is 252 bytes, within every file system's 255; under Wine the
+        # backup's whole path just fits MAX_PATH (260, with its terminating null) as well.
+        length = 245 if not WINE else min(245, 259 - len(".backup") - len(self.win(self.games) + "\\"))
+        long_name = "l" * (length - 4) + ".exe"
+        for volume in ("this volume", "another volume"):
+            with self.subTest(volume):
+                self.new.write_bytes(self.new_bytes)
+                if volume == "another volume":
+                    self.download_to_another_file_system()
+                self.current.unlink(missing_ok=True)
+                self.current = self.games / long_name
+                self.backup = self.current.with_name(long_name + ".backup")
+                self.current.write_bytes(self.old_bytes)
+                self.current.chmod(0o755)
+                self.new.chmod(0o755)
+                for left in (self.record, self.log_file):
+                    left.unlink(missing_ok=True)
+                run = self.update()
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assert_log(self.success_log())
+                self.assert_files(current=self.new_bytes, backup=None, new=None)
+                self.assertEqual(sorted(p.name for p in self.games.iterdir()), [long_name])
+
+    def test_a_launcher_folder_that_takes_no_file_tells_its_error(self):
+        # An immutable folder refuses every new name, root's too.
+        if shutil.which("chattr") is None:
+            self.skipTest("no chattr")
+        self.download_to_another_file_system()
+        if subprocess.run(["chattr", "+i", str(self.games)], capture_output=True).returncode != 0:
+            self.skipTest("the folder cannot be made immutable here")
+        self.addCleanup(subprocess.run, ["chattr", "-i", str(self.games)], check=True)
+        run = self.update("--a")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_log(self.success_log()[:3] + [
+            ("Info", f"Waiting for {self.win(self.new)} before moving the previous version aside...")] +
+            self.retry_lines(5) + [
+            ("Error", f"Could not make {self.win(self.new)} ready beside {self.win(self.current)} with error code 5. "
+                      "The previous version stays in place."),
+            ("Error", "Update failed!")])
+        self.assert_files(current=self.old_bytes, backup=None, new=self.new_bytes)
+        self.assertEqual(self.message_boxes(run), [(CAPTION, "The updater encountered a problem while backing up the "
+                                                    f"original file {self.win(self.current)} as {self.win(self.backup)}"
+                                                    "\nError code: 5\nThe old version will start again.", 0)])
+        self.assert_outcome("BACKUP_FAILED", "backup", 5)
+
+
+@unittest.skipIf(WINE, "Wine shows a symbolic link as the file it names, and keeps no permission bits")
+class DownloadAsSaved(UpdaterTestCase):
+    """A new version as a Linux launcher may save it: without an execute bit, or as a link."""
+
+    def test_a_download_saved_without_an_execute_bit_starts(self):
+        self.new.chmod(0o644)
+        run = self.update("--a")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_log(self.success_log())
+        self.assertEqual(stat.S_IMODE(self.current.stat().st_mode), 0o755)
+        self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
+
+    def test_a_link_installs_what_it_names(self):
+        target = self.new.with_name("saved.exe")
+        self.new.rename(target)
+        self.new.symlink_to(target)
+        run = self.update("--a")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_log(self.success_log())
+        self.assertFalse(self.current.is_symlink())
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+        self.assertEqual(target.read_bytes(), self.new_bytes)
+        self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
 
 
 def size_of(path):

@@ -42,38 +42,28 @@ class Row:
     # launcher stays, and the user is told the error code).
     outcome: str = "success"
     wine: bool = False  # also under Wine
-    # The behaviour of another branch that the row's outcome waits for: the row fails until
-    # it is merged.
-    missing: str = ""
 
 
 TABLE = [
     # No hard links on exFAT, and no room for a copy: on one volume the update is a rename.
-    Row("exfat_nearly_full_side_by_side", "exFAT", full=True, wine=True,
-        missing="copy only across volumes: a same-volume update without hard links is a rename"),
+    Row("exfat_nearly_full_side_by_side", "exFAT", full=True, wine=True),
     # FAT keeps no permission bits (fusefat answers fchmod with ENOSYS): a copy onto it goes
     # on without them, from the same volume or from another.
     Row("fat_side_by_side", "FAT"),
     Row("fat_download_on_another_volume", "FAT", download="other"),
-    Row("fat_nearly_full_side_by_side", "FAT", full=True,
-        missing="copy only across volumes: a same-volume update without hard links is a rename"),
+    Row("fat_nearly_full_side_by_side", "FAT", full=True),
     # A name of the run's own beside the launcher must fit where "<installed>.backup" does.
-    Row("launcher_name_of_245_bytes", name_bytes=245,
-        missing="short names of the run's own: none longer than <installed>.backup"),
+    Row("launcher_name_of_245_bytes", name_bytes=245),
     # No Windows share mode stands behind a flock: it neither delays nor stops the update.
     Row("foreign_flock_on_the_new_version", "exFAT", plant="flock"),
     Row("foreign_flock_on_the_new_version_here", plant="flock"),
     # A leftover that stays costs no retries: one Warning, and the update goes on.
-    Row("undeletable_leftover_copy", plant="held leftover",
-        missing="leftovers removed first, once a run, outside the retries: one Warning"),
+    Row("undeletable_leftover_copy", plant="held leftover"),
     # Leftovers go before any check of the download can end the run.
-    Row("stray_leftover_beside_a_broken_download", new_version="broken", plant="leftover", outcome="refused",
-        missing="leftovers removed first, before any check can end the run"),
-    Row("stray_leftover_beside_a_missing_download", new_version="missing", plant="leftover", outcome="refused",
-        missing="leftovers removed first, before any check can end the run"),
+    Row("stray_leftover_beside_a_broken_download", new_version="broken", plant="leftover", outcome="refused"),
+    Row("stray_leftover_beside_a_missing_download", new_version="missing", plant="leftover", outcome="refused"),
     # Nothing has moved when the folder refuses a file: the user is told its error code.
-    Row("read_only_launcher_folder", plant="read-only folder", outcome="error 5",
-        missing="a failure before anything moved tells its error code"),
+    Row("read_only_launcher_folder", plant="read-only folder", outcome="error 5"),
 ]
 
 
@@ -227,8 +217,7 @@ def row_test(row):
     def test(self):
         self.check(row)
     test.__doc__ = f"{row.name}: {row.outcome}"
-    # Marks a row whose outcome waits for another branch's work; the mark goes once it is in.
-    return unittest.expectedFailure(test) if row.missing else test
+    return test
 
 
 for _row in TABLE:

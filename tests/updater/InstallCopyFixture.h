@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/support/TempFolder.h"
+#include "win32/process.h"
 
 namespace veltrane::updater {
 
@@ -27,6 +29,13 @@ protected:
     std::filesystem::path downloaded() const { return std_path(u"download/new \u00e4\u20ac\U0001D11E.exe"); }
     std::u16string download() const { return windows_path(u"download/new \u00e4\u20ac\U0001D11E.exe"); }
     std::u16string target() const { return windows_path(u"game/launcher.exe"); }
+    std::u16string backup() const { return windows_path(u"game/launcher.exe.backup"); }
+    // The name of this run's copy beside the launcher.
+    static std::string copyName() {
+        std::ostringstream name;
+        name << "~nu" << std::uppercase << std::hex << win32::GetCurrentProcessId();
+        return name.str();
+    }
     std::set<std::string> gameFolder() const {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(std_path(u"game")))

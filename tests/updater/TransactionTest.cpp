@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,13 @@ constexpr win32::DWORD kMissing = win32::INVALID_FILE_ATTRIBUTES;
 const std::string kNew = "C:\\dl\\new.exe";
 const std::string kCurrent = "C:\\g\\launcher.exe";
 const std::string kBackup = "C:\\g\\launcher.exe.backup";
-const std::string kCopy = kCurrent + "." + std::to_string(win32::GetCurrentProcessId()) + ".partial";
+// This run's copy beside the launcher.
+std::string copyIn(const std::string& folder) {
+    std::ostringstream name;
+    name << folder << "~nu" << std::uppercase << std::hex << win32::GetCurrentProcessId();
+    return name.str();
+}
+const std::string kCopy = copyIn("C:\\g\\");
 
 std::string move(const std::string& from, const std::string& to) { return "move " + from + " " + to; }
 std::string link(const std::string& name, const std::string& file) { return "link " + name + " " + file; }
@@ -60,6 +67,14 @@ public:
         s.copyFile = [this](const char16_t* from, const char16_t* to) { return call(copy(narrow(from), narrow(to))); };
         s.flushFile = [this](const char16_t* file) { return call("flush " + narrow(file)); };
         s.checkProgram = [this](const char16_t* file) { return call("check " + narrow(file)); };
+        // Every path text names a file of its own.
+        s.identifyFile = [](const char16_t* file, FileIdentity& identity) {
+            identity.indexLow = static_cast<win32::DWORD>(std::hash<std::string>()(narrow(file)));
+            return win32::TRUE;
+        };
+        s.takePermissions = [this](const char16_t* model, const char16_t* file) {
+            calls.push_back("permissions " + narrow(model) + " " + narrow(file));
+        };
         s.removeInterruptedCopies = [this](const char16_t* target, const char16_t* keep) {
             return call("remove copies " + narrow(target) + " but " + narrow(keep));
         };
@@ -136,6 +151,12 @@ const Lines kBackupFailed = {"Error: Could not back up file: C:\\g\\launcher.exe
 Lines leftover(int code) {
     return {"Warning: Couldn't remove previous version backup: C:\\g\\launcher.exe.backup with error code " +
             std::to_string(code) + ". This is probably OK, but we are not happy about it..."};
+}
+const Lines kLeftoverStays = {"Warning: Could not remove what an interrupted run left beside C:\\g\\launcher.exe, "
+                               "error code 32: the next run removes it."};
+Lines notReady(int code) {
+    return {"Error: Could not make C:\\dl\\new.exe ready beside C:\\g\\launcher.exe with error code " +
+            std::to_string(code) + ". The previous version stays in place."};
 }
 Lines notInstalled(int code) {
     return {"Error: Failed to install update: C:\\dl\\new.exe with error code " + std::to_string(code) +
@@ -223,16 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
             static_cast<std::int32_t>(0x80070005), kBackingUp + retries(30, -2147024891) + kBackupFailed, 29},
         Row{"install_fails_once_then_works", {{kInstallMove, failures(1, 32)}}, UpdateResult::COMPLETE_SUCCESS, 0,
             kBackingUp + kBackedUp + retries(2, 32) + kInstalled + kRemoved, 1},
-        // A copy an interrupted run left and a scanner still holds goes with the backup, or stays.
-        Row{"leftover_copy_held_for_a_while", {{"remove copies " + kCurrent + " but " + kNew, failures(3, 32)}},
-            UpdateResult::COMPLETE_SUCCESS, 32, kBackingUp + kBackedUp + kInstalled + retries(3, 32) + kRemoved, 2},
-        Row{"leftover_copy_held_throughout", {{"remove copies " + kCurrent + " but " + kNew, failures(31, 32)}},
-            UpdateResult::COMPLETE_SUCCESS, 32,
-            kBackingUp + kBackedUp + kInstalled + retries(30, 32) +
-                Lines{"Warning: Could not remove what an interrupted run left beside C:\\g\\launcher.exe, error code "
-                      "32: the next run removes it."} +
-                kRemoved,
-            29},
+        // A copy an ended run left and a scanner holds stays for the next run: no retries.
+        Row{"leftover_copy_held", {{"remove copies " + kCurrent + " but " + kNew, failures(1, 32)}},
+            UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + kLeftoverStays + kBackedUp + kInstalled + kRemoved, 0},
         Row{"backup_already_deleted_by_another_updater", {{"delete " + kBackup, failures(1, 2)}},
             UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + kBackedUp + kInstalled + kRemoved, 0},
         // What the new version lacks keeps the old version in place: nothing is moved.
@@ -264,14 +278,23 @@ INSTANTIATE_TEST_SUITE_P(
             kBackingUp + retries(30, 2) + kBackupFailed, 29, {{kCurrent, kMissing}, {kBackup, kMissing}}},
         Row{"new_version_on_another_volume", otherVolume(), UpdateResult::COMPLETE_SUCCESS, 0,
             kBackingUp + kBackedUp + kInstalled + kRemoved, 0},
+        // What the launcher's folder refuses before anything moved is told with its code.
         Row{"copy_from_another_volume_fails_on_a_full_disk", otherVolume({{copy(kNew, kCopy), failures(30, 112)}}),
-            UpdateResult::ROLLED_BACK, 0, kBackingUp + kWaiting + retries(30, 112) + notInstalled(112), 29}),
+            UpdateResult::BACKUP_FAILED, 112, kBackingUp + kWaiting + retries(30, 112) + notReady(112), 29},
+        Row{"copy_from_another_volume_refused_by_the_folder_then_made",
+            otherVolume({{copy(kNew, kCopy), failures(2, 5)}}), UpdateResult::COMPLETE_SUCCESS, 0,
+            kBackingUp + kWaiting + retries(3, 5) + kBackedUp + kInstalled + kRemoved, 2},
+        Row{"copy_made_but_its_flush_fails", otherVolume({{"flush " + kCopy, failures(30, 5)}}),
+            UpdateResult::BACKUP_FAILED, 5, kBackingUp + kWaiting + retries(30, 5) + notReady(5), 29},
+        // The new version held by another program while the copy reads it stays the new version's.
+        Row{"copy_from_another_volume_held_throughout", otherVolume({{copy(kNew, kCopy), failures(30, 32)}}),
+            UpdateResult::ROLLED_BACK, 0, kBackingUp + kWaiting + retries(30, 32) + notInstalled(32), 29}),
     [](const ::testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
 
 // Everything that can be done while the old version stands comes first; then the two renames
 // follow each other.
 TEST(Transaction, CallsEachStepWithItsPathsAndFlags) {
-    const std::string copyName = "C." + std::to_string(win32::GetCurrentProcessId()) + ".partial";
+    const std::string copyName = copyIn("");
     struct Case {
         const char* name;
         Script script;
@@ -280,22 +303,37 @@ TEST(Transaction, CallsEachStepWithItsPathsAndFlags) {
     const Case cases[] = {
         {"one volume",
          {},
-         {"check N", "remove copies C but N", "link C.partial N", "delete C.partial", "flush N", "move C C.backup 1", "move N C 9",
-          "delete C.backup", "remove copies C but N"}},
+         {"remove copies C but N", "check N", "link ~nu N", "delete ~nu", "permissions C N", "flush N",
+          "move C C.backup 1", "move N C 9", "delete C.backup"}},
         {"another volume",
          {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}},
-         {"check N", "remove copies C but N", "link C.partial N", "copy N C.partial", "flush C.partial", "move C C.backup 1",
-          "move C.partial C 9", "delete N", "delete C.backup", "remove copies C but N"}},
+         {"remove copies C but N", "check N", "link ~nu N", "copy N ~nu", "permissions C ~nu", "flush ~nu",
+          "move C C.backup 1", "move ~nu C 9", "delete N", "delete C.backup"}},
+        // Only another volume refuses the link with 17: one without links (FAT, exFAT) answers
+        // otherwise, and there the new version is renamed as it is.
+        {"a volume without links",
+         {{link(copyName, "N"), failures(1, win32::ERROR_INVALID_FUNCTION)}},
+         {"remove copies C but N", "check N", "link ~nu N", "permissions C N", "flush N", "move C C.backup 1",
+          "move N C 9", "delete C.backup"}},
+        // A held new version is waited for, never taken for one on another volume.
+        {"a link refused while the new version is held",
+         {{link(copyName, "N"), failures(1, win32::ERROR_SHARING_VIOLATION)}},
+         {"remove copies C but N", "check N", "link ~nu N", "link ~nu N", "delete ~nu", "permissions C N", "flush N",
+          "move C C.backup 1", "move N C 9", "delete C.backup"}},
         // A held copy is flushed again, not copied again.
         {"a copy held for a moment",
          {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}, {"flush " + copyName, failures(1, 32)}},
-         {"check N", "remove copies C but N", "link C.partial N", "copy N C.partial", "flush C.partial", "flush C.partial",
-          "move C C.backup 1", "move C.partial C 9", "delete N", "delete C.backup", "remove copies C but N"}},
+         {"remove copies C but N", "check N", "link ~nu N", "copy N ~nu", "permissions C ~nu", "flush ~nu",
+          "permissions C ~nu", "flush ~nu", "move C C.backup 1", "move ~nu C 9", "delete N", "delete C.backup"}},
         // A copy under this run's own name is never written through a link to the new version.
         {"a leftover under this run's name",
          {{link(copyName, "N"), failures(1, win32::ERROR_ALREADY_EXISTS)}},
-         {"check N", "remove copies C but N", "link C.partial N", "delete C.partial", "link C.partial N", "delete C.partial",
-          "flush N", "move C C.backup 1", "move N C 9", "delete C.backup", "remove copies C but N"}},
+         {"remove copies C but N", "check N", "link ~nu N", "delete ~nu", "link ~nu N", "delete ~nu",
+          "permissions C N", "flush N", "move C C.backup 1", "move N C 9", "delete C.backup"}},
+        // The leftovers go first and once, whatever ends the run.
+        {"a broken new version",
+         {{"check N", failures(1, win32::ERROR_BAD_EXE_FORMAT)}, {"remove copies C but N", failures(1, 32)}},
+         {"remove copies C but N", "check N"}},
         {"a copy that fails is removed",
          {{link(copyName, "N"), failures(1, win32::ERROR_NOT_SAME_DEVICE)}, {copy("N", copyName), failures(30, 112)}},
          {}},
@@ -308,19 +346,41 @@ TEST(Transaction, CallsEachStepWithItsPathsAndFlags) {
                       scripted.system());
         // Short names: the copy's name without the process id.
         Lines calls;
-        const std::string pid = "." + std::to_string(win32::GetCurrentProcessId());
         for (std::string call : scripted.calls) {
-            for (std::size_t at; (at = call.find(pid)) != std::string::npos;) call.erase(at, pid.size());
+            for (std::size_t at; (at = call.find(copyName)) != std::string::npos;) call.replace(at, copyName.size(), "~nu");
             calls.push_back(call);
         }
         if (c.calls.empty()) {
-            EXPECT_EQ(calls.back(), "delete C.partial") << c.name;
-            EXPECT_EQ(std::count(calls.begin(), calls.end(), "copy N C.partial"), 30) << c.name;
-            EXPECT_EQ(std::count(calls.begin(), calls.end(), "delete C.partial"), 30) << c.name;
-            EXPECT_EQ(std::count(calls.begin(), calls.end(), "link C.partial N"), 1) << c.name;
+            EXPECT_EQ(calls.back(), "delete ~nu") << c.name;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "copy N ~nu"), 30) << c.name;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "delete ~nu"), 30) << c.name;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "link ~nu N"), 1) << c.name;
         } else {
             EXPECT_EQ(calls, c.calls) << c.name;
         }
+    }
+}
+
+// A new version that is the installed launcher or lies at the backup's name is refused at once,
+// before anything moves: the launcher is never moved aside for it, the download never
+// overwritten.
+TEST(Transaction, RefusesTheInstalledLauncherAsItsOwnNewVersion) {
+    for (const char16_t* newFile : {u"C", u"C.backup"}) {
+        ScriptedSystem scripted;
+        testing::RecordingSink sink;
+        std::int32_t errorCode = 0;
+        std::int32_t failedStepError = 0;
+        EXPECT_EQ(performUpdate(newFile, u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_SUCCESS, true,
+                                scripted.system(), &failedStepError),
+                  UpdateResult::ROLLED_BACK);
+        const std::string n(newFile, newFile + std::char_traits<char16_t>::length(newFile));
+        EXPECT_EQ(errorCode, 0);
+        EXPECT_EQ(failedStepError, static_cast<std::int32_t>(win32::ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(scripted.calls, Lines{"remove copies C but " + n});
+        EXPECT_TRUE(scripted.sleeps.empty());
+        EXPECT_EQ(sink.levelsAndTexts(),
+                  kBackingUp + Lines{"Error: Refused to install " + n + ": it is the installed launcher C or its backup "
+                                     "C.backup. The previous version stays in place."});
     }
 }
 
@@ -342,9 +402,9 @@ TEST(Transaction, ClearsReadOnlyAttributesItMustWriteThrough) {
                                 scripted.system()),
                   UpdateResult::COMPLETE_SUCCESS);
         const Lines tail(scripted.calls.begin() + 4, scripted.calls.end());
-        EXPECT_EQ(tail, (Lines{"attributes N " + c.cleared, "flush N", "attributes C.backup " + c.cleared,
-                               "move C C.backup 1", "move N C 9", "attributes C.backup " + c.cleared,
-                               "delete C.backup", "remove copies C but N"}));
+        EXPECT_EQ(tail, (Lines{"attributes N " + c.cleared, "permissions C N", "flush N",
+                               "attributes C.backup " + c.cleared, "move C C.backup 1", "move N C 9",
+                               "attributes C.backup " + c.cleared, "delete C.backup"}));
     }
 }
 

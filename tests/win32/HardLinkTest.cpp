@@ -32,7 +32,8 @@ TEST_F(HardLink, Failures) {
         DWORD error;
     };
     for (const Case& c : {Case{u"taken", u"file", ERROR_ALREADY_EXISTS}, Case{u"new", u"missing", ERROR_FILE_NOT_FOUND},
-                          Case{u"no-folder/new", u"file", ERROR_PATH_NOT_FOUND}}) {
+                          Case{u"no-folder/new", u"file", ERROR_PATH_NOT_FOUND},
+                          Case{u"new", u"no-folder/file", ERROR_PATH_NOT_FOUND}}) {
         EXPECT_FALSE(CreateHardLinkW(windows_path(c.name).c_str(), windows_path(c.existing).c_str(), nullptr));
         EXPECT_EQ(GetLastError(), c.error) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
     }

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/failure.h"
+#include "win32/posix/file_information.h"
 #include "win32/posix/kernel_object.h"
 #include "win32/posix/path_mapping.h"
 #include "win32/posix/share_mode.h"
@@ -72,6 +74,31 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize) {
     if (::fstat(descriptor->get(), &status) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno));
     // Folders and links have no data of their own on Windows.
     fileSize->QuadPart = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
+    return TRUE;
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+    const auto* descriptor = posix::fromHandle<posix::FileDescriptor>(file);
+    if (descriptor == nullptr) return posix::failWith(ERROR_INVALID_HANDLE);
+    if (information == nullptr) return posix::failWith(ERROR_INVALID_PARAMETER);
+    struct stat status {};
+    if (::fstat(descriptor->get(), &status) != 0) return posix::failWith(posix::windowsErrorFromErrno(errno));
+    const std::uint64_t size = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+    const auto device = static_cast<std::uint64_t>(status.st_dev);
+    const auto index = static_cast<std::uint64_t>(status.st_ino);
+    DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if ((status.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+    *information = BY_HANDLE_FILE_INFORMATION{attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes,
+                                              posix::toFileTime(status.st_ctim),
+                                              posix::toFileTime(status.st_atim),
+                                              posix::toFileTime(status.st_mtim),
+                                              // The device number stands for the volume.
+                                              static_cast<DWORD>(device ^ (device >> 32)),
+                                              static_cast<DWORD>(size >> 32),
+                                              static_cast<DWORD>(size),
+                                              static_cast<DWORD>(status.st_nlink),
+                                              static_cast<DWORD>(index >> 32),
+                                              static_cast<DWORD>(index)};
     return TRUE;
 }
 

@@ -31,6 +31,16 @@ static_assert(offsetof(WIN32_FIND_DATAW, dwReserved1) == offsetof(::WIN32_FIND_D
 static_assert(offsetof(WIN32_FIND_DATAW, cFileName) == offsetof(::WIN32_FIND_DATAW, cFileName));
 static_assert(offsetof(WIN32_FIND_DATAW, cAlternateFileName) == offsetof(::WIN32_FIND_DATAW, cAlternateFileName));
 
+static_assert(sizeof(BY_HANDLE_FILE_INFORMATION) == sizeof(::BY_HANDLE_FILE_INFORMATION));
+static_assert(offsetof(BY_HANDLE_FILE_INFORMATION, ftLastWriteTime) ==
+              offsetof(::BY_HANDLE_FILE_INFORMATION, ftLastWriteTime));
+static_assert(offsetof(BY_HANDLE_FILE_INFORMATION, dwVolumeSerialNumber) ==
+              offsetof(::BY_HANDLE_FILE_INFORMATION, dwVolumeSerialNumber));
+static_assert(offsetof(BY_HANDLE_FILE_INFORMATION, nNumberOfLinks) ==
+              offsetof(::BY_HANDLE_FILE_INFORMATION, nNumberOfLinks));
+static_assert(offsetof(BY_HANDLE_FILE_INFORMATION, nFileIndexLow) ==
+              offsetof(::BY_HANDLE_FILE_INFORMATION, nFileIndexLow));
+
 static_assert(sizeof(LARGE_INTEGER) == sizeof(::LARGE_INTEGER));
 static_assert(offsetof(LARGE_INTEGER, QuadPart) == offsetof(::LARGE_INTEGER, QuadPart));
 static_assert(offsetof(LARGE_INTEGER, u.HighPart) == offsetof(::LARGE_INTEGER, u.HighPart));
@@ -75,6 +85,10 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD shareMod
     return ::CreateFileW(as_wcstr(fileName), desiredAccess, shareMode,
                          reinterpret_cast<::LPSECURITY_ATTRIBUTES>(attributes), creationDisposition,
                          flagsAndAttributes, templateFile);
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+    return ::GetFileInformationByHandle(file, reinterpret_cast<::LPBY_HANDLE_FILE_INFORMATION>(information));
 }
 
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* fileSize) {
