@@ -308,7 +308,7 @@ class Preparation(UpdaterTestCase):
     def test_a_held_leftover_costs_no_retries(self):
         leftover = self.games / "~nu0"
         leftover.write_bytes(b"part of a copy")
-        self.hold_file(leftover, 600000)
+        self.hold_file(leftover)
         run = self.update()
         self.assertEqual(run.returncode, 0, run.stderr)
         success = self.success_log()

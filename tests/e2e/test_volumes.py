@@ -156,11 +156,13 @@ class Volumes(UpdaterTestCase):
 
     def read_only_folder_for_a_user(self):
         """The run as nobody, who may read everything it needs and create no file beside the
-        launcher; its home, runtime folder and the restarted launcher's record are its own."""
+        launcher; its home, runtime folder, download and launcher are its own, as a player's
+        are."""
         if os.geteuid() != 0 or shutil.which("setpriv") is None:
             self.skipTest("running the updater as another user takes root and setpriv")
         self.user = NOBODY
-        for path in (self.scratch, self.app_data, Path(self.env["XDG_RUNTIME_DIR"])):
+        for path in (self.scratch, self.app_data, Path(self.env["XDG_RUNTIME_DIR"]), self.new.parent, self.new,
+                     self.current):
             shutil.chown(path, *NOBODY)
         self.scratch.chmod(0o755)
         for folder in self.scratch.parents:
@@ -181,7 +183,7 @@ class Volumes(UpdaterTestCase):
         elif row.plant in ("leftover", "held leftover"):
             leftover = self.leftover()
             if row.plant == "held leftover":
-                self.hold_file(leftover, 3_600_000, share="read")
+                self.hold_file(leftover, share="read")
         elif row.plant == "read-only folder":
             self.read_only_folder_for_a_user()
 
