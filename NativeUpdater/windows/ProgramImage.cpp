@@ -1,6 +1,8 @@
 // The file is read at positions the checks ask for, through the Win32 surface.
 #include "NativeUpdater/windows/ProgramImage.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "NativeUpdater/windows/ElfProgram.h"
@@ -11,6 +13,9 @@
 
 namespace veltrane::updater {
 namespace {
+
+// Linux reads this much of a file to find its interpreter line.
+constexpr std::size_t kInterpreterLine = 256;
 
 class FileBytes final : public ImageBytes {
 public:
@@ -37,51 +42,65 @@ private:
     std::uint64_t size_;
 };
 
-// The check of file; when Unreadable, error is that of the call that failed. The file is
-// closed on return, before the caller sets the last error.
-ImageCheck checkFile(const char16_t* file, win32::DWORD& error) {
-    const win32::FileHandle handle(win32::CreateFileW(
-        file, win32::GENERIC_READ, win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE | win32::FILE_SHARE_DELETE,
-        nullptr, win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr));
-    win32::LARGE_INTEGER size{};
-    if (!handle.valid() || win32::GetFileSizeEx(handle.get(), &size) == win32::FALSE) {
-        error = win32::GetLastError();
-        return ImageCheck::Unreadable;
-    }
-    FileBytes bytes(handle.get(), static_cast<std::uint64_t>(size.QuadPart));
-    const ImageCheck check = checkImage(bytes, win32::programFormats());
-    error = win32::GetLastError();
-    return check;
-}
-
 }  // namespace
 
-ImageCheck checkScript(ImageBytes& bytes) {
-    char start[2];
-    if (!bytes.read(0, start, sizeof start)) return bytes.failure();
-    return start[0] == '#' && start[1] == '!' ? ImageCheck::Complete : ImageCheck::NotAProgram;
+ImageCheck checkScript(ImageBytes& bytes, const win32::ProgramFormats& formats) {
+    char start[kInterpreterLine];
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), sizeof start));
+    if (length < 2) return ImageCheck::NotAProgram;
+    if (!bytes.read(0, start, length)) return bytes.failure();
+    if (start[0] != '#' || start[1] != '!' || formats.isInterpreter == nullptr) return ImageCheck::NotAProgram;
+    const std::string_view line(start + 2, static_cast<std::size_t>(std::find(start + 2, start + length, '\n') - start - 2));
+    if (line.find('\r') != std::string_view::npos) return ImageCheck::NotAProgram;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return ImageCheck::NotAProgram;
+    const std::size_t end = std::min(line.find_first_of(" \t", first), line.size());
+    // A name that runs to the end of what is read may go on beyond it.
+    if (end == line.size() && 2 + line.size() == sizeof start && bytes.size() > sizeof start)
+        return ImageCheck::NotAProgram;
+    const std::string interpreter(line.substr(first, end - first));
+    return formats.isInterpreter(interpreter.c_str()) ? ImageCheck::Complete : ImageCheck::NotAProgram;
 }
 
 ImageCheck checkImage(ImageBytes& bytes, const win32::ProgramFormats& formats) {
-    const std::pair<bool, ImageCheck (*)(ImageBytes&)> checks[] = {
+    using Check = ImageCheck (*)(ImageBytes&, const win32::ProgramFormats&);
+    const std::pair<bool, Check> checks[] = {
         {formats.portableExecutable, checkPortableExecutable},
-        {formats.elf, checkElfProgram},
+        {formats.elf, [](ImageBytes& b, const win32::ProgramFormats& f) { return checkElfProgram(b, f.elfMachine); }},
         {formats.script, checkScript},
     };
     for (const auto& [wanted, check] : checks) {
         if (!wanted) continue;
-        const ImageCheck result = check(bytes);
+        const ImageCheck result = check(bytes, formats);
         if (result != ImageCheck::NotAProgram) return result;
     }
     return ImageCheck::NotAProgram;
 }
 
+win32::BOOL checkOpenProgram(win32::HANDLE file, std::uint64_t size, const win32::ProgramFormats& formats) {
+    FileBytes bytes(file, size);
+    const ImageCheck check = checkImage(bytes, formats);
+    if (check == ImageCheck::Complete) return win32::TRUE;
+    // An Unreadable check leaves the error of the call that failed.
+    if (check == ImageCheck::NotAProgram) win32::SetLastError(win32::ERROR_BAD_EXE_FORMAT);
+    return win32::FALSE;
+}
+
 win32::BOOL checkProgram(const char16_t* file) {
     win32::DWORD error = win32::ERROR_SUCCESS;
-    const ImageCheck check = checkFile(file, error);
-    if (check == ImageCheck::Complete) return win32::TRUE;
-    win32::SetLastError(check == ImageCheck::NotAProgram ? win32::ERROR_BAD_EXE_FORMAT : error);
-    return win32::FALSE;
+    win32::BOOL complete = win32::FALSE;
+    // The file is closed before the last error is set.
+    {
+        const win32::FileHandle handle(win32::CreateFileW(
+            file, win32::GENERIC_READ, win32::FILE_SHARE_READ | win32::FILE_SHARE_WRITE | win32::FILE_SHARE_DELETE,
+            nullptr, win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr));
+        win32::LARGE_INTEGER size{};
+        if (handle.valid() && win32::GetFileSizeEx(handle.get(), &size) != win32::FALSE)
+            complete = checkOpenProgram(handle.get(), static_cast<std::uint64_t>(size.QuadPart), win32::programFormats());
+        error = win32::GetLastError();
+    }
+    if (complete == win32::FALSE) win32::SetLastError(error);
+    return complete;
 }
 
 }  // namespace veltrane::updater
