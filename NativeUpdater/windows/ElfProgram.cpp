@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t kIdentSize = 16;
 constexpr unsigned char kClass32 = 1;
 constexpr unsigned char kClass64 = 2;
+constexpr unsigned char kLittleEndian = 1;
+constexpr unsigned char kBigEndian = 2;
 constexpr unsigned char kCurrentVersion = 1;
 constexpr std::uint64_t kExecutable = 2;
 constexpr std::uint64_t kDynamic = 3;
@@ -76,11 +78,12 @@ ImageCheck checkElfProgram(ImageBytes& bytes, const win32::ElfMachine& machine) 
     unsigned char header[kElf64.headerSize];
     if (!bytes.read(0, header, kIdentSize)) return bytes.failure();
     const Layout* layout = layoutFor(header[4]);
-    if (std::memcmp(header, "\x7F" "ELF", 4) != 0 || layout == nullptr || header[4] != machine.elfClass ||
-        header[5] != machine.byteOrder || header[6] != kCurrentVersion)
+    if (std::memcmp(header, "\x7F" "ELF", 4) != 0 || layout == nullptr ||
+        (header[5] != kLittleEndian && header[5] != kBigEndian) || header[6] != kCurrentVersion ||
+        header[4] != machine.elfClass || header[5] != machine.byteOrder)
         return ImageCheck::NotAProgram;
     if (!bytes.read(kIdentSize, header + kIdentSize, layout->headerSize - kIdentSize)) return bytes.failure();
-    const Fields fields(*layout, header[5] == 2);
+    const Fields fields(*layout, header[5] == kBigEndian);
 
     const std::uint64_t type = fields.at(header + 16, 2);
     const std::uint64_t table = fields.word(header + layout->tableOffsetField);
