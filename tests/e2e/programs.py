@@ -33,7 +33,6 @@ OPTIONAL_HEADER = FILE_HEADER + 20
 DIRECTORY_COUNT = {PE32: 92, PE32_PLUS: 108}
 DIRECTORIES = 16
 CERTIFICATE_DIRECTORY = 4
-CHECKSUM = OPTIONAL_HEADER + 64
 FILE_ALIGNMENT = 0x200
 # .text and .data have 0x200 bytes each in the file, right after the headers; .bss has none.
 SECTIONS = [(b".text", 0x200, 0x200, 0x60000020), (b".data", 0x400, 0x200, 0xC0000040),
@@ -201,11 +200,21 @@ def signed(data, signer):
         return out.read_bytes()
 
 
+def optional_header(image):
+    """Where the optional header of any PE image lies."""
+    return struct.unpack_from("<I", image, 0x3C)[0] + 4 + 20
+
+
+def checksum_field(image):
+    """Where the checksum field of any PE image lies, which its signature leaves out."""
+    return optional_header(image) + 64
+
+
 def certificate_table(signed_data):
-    """(offset, size) of the certificate table of a signed PE32 image."""
-    magic = struct.unpack_from("<H", signed_data, OPTIONAL_HEADER)[0]
-    entry = OPTIONAL_HEADER + DIRECTORY_COUNT[magic] + 4 + 8 * CERTIFICATE_DIRECTORY
-    return struct.unpack_from("<II", signed_data, entry)
+    """(offset, size) of the certificate table of any signed PE image."""
+    start = optional_header(signed_data)
+    magic = struct.unpack_from("<H", signed_data, start)[0]
+    return struct.unpack_from("<II", signed_data, start + DIRECTORY_COUNT[magic] + 4 + 8 * CERTIFICATE_DIRECTORY)
 
 
 def signed_changes(signed_data):
@@ -232,7 +241,7 @@ def signed_changes(signed_data):
     yield "byte-changed-in-signed-digest", flipped(signed_data.index(signed_digest(signed_data), table))
     yield "zeroed-from-code", zeroed_from(first_section + 1)
     yield "zeroed-from-certificate-table", zeroed_from(table)
-    yield "checksum-changed", patched(signed_data, CHECKSUM, "<I", 0x12345678)
+    yield "checksum-changed", patched(signed_data, checksum_field(signed_data), "<I", 0x12345678)
 
 
 def osslsigncode_digests(data):

@@ -1,0 +1,136 @@
+"""Only a program this machine can start replaces the launcher: one end-to-end table of new
+versions that are whole files but cannot start here (another machine, a changed signed image,
+a script with Windows line ends or without its interpreter, a shared library), each refused
+before anything moves, with the old launcher restarted with "--skipUpdate"; and the few that
+look alike but start, installed."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+from unittest import mock
+
+import programs
+from harness import BUILD, STAND_IN, WINE, WINE_RUN, UpdaterTestCase
+
+# What the kernel would map and jump into as if it were a program.
+SHARED_LIBRARY = Path("/usr/lib/x86_64-linux-gnu/libz.so.1")
+
+
+def signed_stand_in():
+    with tempfile.TemporaryDirectory() as keys:
+        return programs.signed(STAND_IN.read_bytes(), programs.make_signer(keys))
+
+
+def zeroed_from(data, offset):
+    """data with every byte from offset on zeroed, as a download into a file allocated at its
+    full size leaves it when it stops."""
+    return data[:offset] + bytes(len(data) - offset)
+
+
+def flipped(data, offset):
+    changed = bytearray(data)
+    changed[offset] ^= 0x01
+    return bytes(changed)
+
+
+class NewVersionOutcomes:
+    """The two ends a run with a whole new version can take: refused before anything moved,
+    or installed."""
+
+    def put_new_version(self, content):
+        self.new.write_bytes(content)
+        self.new.chmod(0o755)
+        for leftover in (self.record, self.log_file, self.outcome_file):
+            if leftover.exists():
+                leftover.unlink()
+
+    def assert_refused(self, content):
+        run = self.update("--a")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_log(self.success_log()[:3] + [
+            ("Error", f"Failed to install update: {self.win(self.new)} with error code 193. "
+                      "The previous version stays in place."),
+            ("Error", "Update failed!"),
+        ])
+        self.assert_files(current=self.old_bytes, backup=None, new=content)
+        self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
+        self.assert_outcome("ROLLED_BACK", "install", 193)
+
+    def assert_installed(self, content):
+        run = self.update("--a")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_log(self.success_log())
+        self.assert_files(current=content, backup=None, new=None)
+        self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
+
+
+class StartablePrograms(NewVersionOutcomes, UpdaterTestCase):
+    def refused_here(self):
+        """(case, content) of every new version this build must refuse."""
+        if WINE:
+            signed = signed_stand_in()
+            table, _ = programs.certificate_table(signed)
+            yield "signed, zeroed from the middle of its code on", zeroed_from(signed, len(signed) // 3)
+            yield "signed, zeroed from its certificate table on", zeroed_from(signed, table)
+            yield "signed, one byte of its code changed", flipped(signed, len(signed) // 3)
+            yield "signed, one byte of its headers changed", flipped(signed, 0x10)
+            yield "signed, the last byte before its signature changed", flipped(signed, table - 1)
+            yield "a #! script", programs.script()
+            return
+        yield "an ELF program for aarch64", programs.elf_program(machine=programs.EM_AARCH64)
+        yield "a 32-bit ELF program", programs.elf_program(32)
+        yield "a big-endian ELF program", programs.elf_program(big_endian=True)
+        yield "a #!/bin/sh script with CRLF line ends", programs.script().replace(b"\n", b"\r\n")
+        yield "a script naming a missing interpreter", b"#!/nonexistent/sh\nexit 0\n"
+        yield "an ELF shared library without an interpreter", programs.elf_program(
+            kind=programs.ET_DYN, third=(programs.PT_DYNAMIC, programs.dynamic_section(0)))
+        if SHARED_LIBRARY.is_file():
+            yield f"{SHARED_LIBRARY.name} with its execute bit", SHARED_LIBRARY.read_bytes()
+
+    def test_a_whole_file_that_cannot_start_here_is_refused_and_the_old_launcher_restarted(self):
+        for case, content in self.refused_here():
+            with self.subTest(case):
+                self.put_new_version(content)
+                self.assert_refused(content)
+        if not WINE and not SHARED_LIBRARY.is_file():
+            self.skipTest(f"no {SHARED_LIBRARY} to try as the new version")
+
+    def test_a_changed_part_the_signature_leaves_out_still_installs(self):
+        if not WINE:
+            self.skipTest("the Linux build starts no PE images")
+        signed = signed_stand_in()
+        changed = programs.patched(signed, programs.checksum_field(signed), "<I", 0x12345678)
+        self.put_new_version(changed)
+        self.assert_installed(changed)
+
+
+def thirty_two_bit_prefix():
+    """A Wine prefix of a 32-bit Windows: the build's own when it is one (Debian's wine32
+    alone makes only those), else one of its own made with WINEARCH=win32 on first use; None
+    when Wine makes neither."""
+    default = Path(os.environ.get("WINEPREFIX", BUILD / "wineprefix"))
+    for prefix, arch in ((default, {}), (BUILD / "wineprefix-win32", {"WINEARCH": "win32"})):
+        env = dict(os.environ, WINEPREFIX=str(prefix), **arch)
+        started = subprocess.run([str(WINE_RUN), "cmd", "/c", "exit", "0"], env=env, stdin=subprocess.DEVNULL,
+                                 capture_output=True)
+        registry = prefix / "system.reg"
+        if started.returncode == 0 and registry.is_file() and "#arch=win32" in registry.read_text(errors="replace")[:512]:
+            return prefix
+    return None
+
+
+@unittest.skipUnless(WINE, "x64 images are Windows' own")
+class ThirtyTwoBitWindows(NewVersionOutcomes, UpdaterTestCase):
+    def setUp(self):
+        prefix = thirty_two_bit_prefix()
+        if prefix is None:
+            self.skipTest("Wine makes no 32-bit prefix here")
+        with mock.patch.dict(os.environ, WINEPREFIX=str(prefix)):
+            super().setUp()
+
+    def test_an_x64_image_is_refused_on_a_32_bit_windows(self):
+        x64 = programs.pe_image(programs.AMD64)
+        self.put_new_version(x64)
+        self.assert_refused(x64)
