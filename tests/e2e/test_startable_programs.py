@@ -16,6 +16,9 @@ from harness import BUILD, STAND_IN, WINE, WINE_RUN, UpdaterTestCase
 
 # What the kernel would map and jump into as if it were a program.
 SHARED_LIBRARY = Path("/usr/lib/x86_64-linux-gnu/libz.so.1")
+# The stand-in launcher built as a static PIE: a shared object without an interpreter that
+# is a program (not built with the sanitizers).
+STATIC_PIE = os.environ.get("VELTRANE_STATIC_PIE_STAND_IN")
 
 
 def signed_stand_in():
@@ -97,13 +100,26 @@ class StartablePrograms(NewVersionOutcomes, UpdaterTestCase):
         if not WINE and not SHARED_LIBRARY.is_file():
             self.skipTest(f"no {SHARED_LIBRARY} to try as the new version")
 
-    def test_a_changed_part_the_signature_leaves_out_still_installs(self):
-        if not WINE:
-            self.skipTest("the Linux build starts no PE images")
-        signed = signed_stand_in()
-        changed = programs.patched(signed, programs.checksum_field(signed), "<I", 0x12345678)
-        self.put_new_version(changed)
-        self.assert_installed(changed)
+    def installed_here(self):
+        """(case, content) of new versions that look like the refused ones but start here."""
+        if WINE:
+            signed = signed_stand_in()
+            yield "signed", signed
+            yield "signed, its checksum changed, which the signature leaves out", programs.patched(
+                signed, programs.checksum_field(signed), "<I", 0x12345678)
+            return
+        yield "a script whose interpreter takes an argument", \
+            rb'#! /usr/bin/env sh' b"\n" rb'printf "%s\000" "$@" >> "$VELTRANE_STAND_IN_RECORD"' b"\n"
+        if STATIC_PIE:
+            yield "a static position-independent executable", Path(STATIC_PIE).read_bytes()
+
+    def test_what_starts_here_is_installed(self):
+        for case, content in self.installed_here():
+            with self.subTest(case):
+                self.put_new_version(content)
+                self.assert_installed(content)
+        if not WINE and not STATIC_PIE:
+            self.skipTest("no static PIE built to try as the new version")
 
 
 def thirty_two_bit_prefix():
