@@ -50,7 +50,9 @@ ImageCheck checkScript(ImageBytes& bytes, const win32::ProgramFormats& formats) 
     if (length < 2) return ImageCheck::NotAProgram;
     if (!bytes.read(0, start, length)) return bytes.failure();
     if (start[0] != '#' || start[1] != '!' || formats.isInterpreter == nullptr) return ImageCheck::NotAProgram;
-    const std::string_view line(start + 2, static_cast<std::size_t>(std::find(start + 2, start + length, '\n') - start - 2));
+    // The line ends at a line feed, or as Linux reads it at a NUL; the name at a space or tab.
+    const auto lineEnd = std::find_if(start + 2, start + length, [](char c) { return c == '\n' || c == '\0'; });
+    const std::string_view line(start + 2, static_cast<std::size_t>(lineEnd - start - 2));
     if (line.find('\r') != std::string_view::npos) return ImageCheck::NotAProgram;
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos) return ImageCheck::NotAProgram;
