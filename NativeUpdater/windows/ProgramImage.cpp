@@ -2,7 +2,6 @@
 #include "NativeUpdater/windows/ProgramImage.h"
 
 #include <algorithm>
-#include <string>
 #include <utility>
 
 #include "NativeUpdater/windows/ElfProgram.h"
@@ -45,23 +44,28 @@ private:
 }  // namespace
 
 ImageCheck checkScript(ImageBytes& bytes, const win32::ProgramFormats& formats) {
-    char start[kInterpreterLine];
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), sizeof start));
+    // One byte more than is read, to end the interpreter's name with a NUL.
+    char line[kInterpreterLine + 1] = {};
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), kInterpreterLine));
     if (length < 2) return ImageCheck::NotAProgram;
-    if (!bytes.read(0, start, length)) return bytes.failure();
-    if (start[0] != '#' || start[1] != '!' || formats.isInterpreter == nullptr) return ImageCheck::NotAProgram;
-    // The line ends at a line feed, or as Linux reads it at a NUL; the name at a space or tab.
-    const auto lineEnd = std::find_if(start + 2, start + length, [](char c) { return c == '\n' || c == '\0'; });
-    const std::string_view line(start + 2, static_cast<std::size_t>(lineEnd - start - 2));
-    if (line.find('\r') != std::string_view::npos) return ImageCheck::NotAProgram;
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return ImageCheck::NotAProgram;
-    const std::size_t end = std::min(line.find_first_of(" \t", first), line.size());
-    // A name that runs to the end of what is read may go on beyond it.
-    if (end == line.size() && 2 + line.size() == sizeof start && bytes.size() > sizeof start)
-        return ImageCheck::NotAProgram;
-    const std::string interpreter(line.substr(first, end - first));
-    return formats.isInterpreter(interpreter.c_str()) ? ImageCheck::Complete : ImageCheck::NotAProgram;
+    if (!bytes.read(0, line, length)) return bytes.failure();
+    if (line[0] != '#' || line[1] != '!' || formats.isInterpreter == nullptr) return ImageCheck::NotAProgram;
+    // As Linux reads it: the line ends at a line feed or a NUL (a shorter file is followed by
+    // NULs), the name after spaces and tabs at the next one.
+    std::size_t lineEnd = 2;
+    while (lineEnd < length && line[lineEnd] != '\n' && line[lineEnd] != '\0') {
+        if (line[lineEnd] == '\r') return ImageCheck::NotAProgram;
+        ++lineEnd;
+    }
+    std::size_t name = 2;
+    while (name < lineEnd && (line[name] == ' ' || line[name] == '\t')) ++name;
+    std::size_t end = name;
+    while (end < lineEnd && line[end] != ' ' && line[end] != '\t') ++end;
+    // A name that reaches the last byte read, with nothing after it, may go on beyond it.
+    const bool cut = lineEnd == kInterpreterLine && end >= kInterpreterLine - 1;
+    if (end == name || cut) return ImageCheck::NotAProgram;
+    line[end] = '\0';
+    return formats.isInterpreter(line + name) ? ImageCheck::Complete : ImageCheck::NotAProgram;
 }
 
 ImageCheck checkImage(ImageBytes& bytes, const win32::ProgramFormats& formats) {

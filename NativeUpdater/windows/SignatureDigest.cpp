@@ -81,28 +81,43 @@ bool holdsBytes(ImageBytes& bytes, const Span& contents, const unsigned char* ex
     return std::memcmp(read, expected, size) == 0;
 }
 
-// The digest inside the signature: finds its algorithm's identifier (identifier) and the
-// digest itself (digest) in the PKCS#7 at signature.
+// One element on the way from the signature's start to its digest: its tag, whether the
+// walk goes into it or past it, and the identifier it must hold, if any.
+struct Step {
+    unsigned char tag;
+    bool enter;
+    const unsigned char* identifier;
+    std::size_t identifierSize;
+};
+constexpr Step kPathToDigestInfo[] = {
+    {kSequence, true, nullptr, 0},                                    // ContentInfo
+    {kObjectIdentifier, false, kSignedData, sizeof kSignedData},      //   of signedData
+    {kExplicit0, true, nullptr, 0},                                   //   its content:
+    {kSequence, true, nullptr, 0},                                    // SignedData
+    {kInteger, false, nullptr, 0},                                    //   version
+    {kSet, false, nullptr, 0},                                        //   digestAlgorithms
+    {kSequence, true, nullptr, 0},                                    //   contentInfo
+    {kObjectIdentifier, false, kIndirectData, sizeof kIndirectData},  //     of SpcIndirectDataContent
+    {kExplicit0, true, nullptr, 0},                                   //     its content:
+    {kSequence, true, nullptr, 0},                                    // SpcIndirectDataContent
+    {kSequence, false, nullptr, 0},                                   //   data
+    {kSequence, true, nullptr, 0},                                    //   messageDigest, a DigestInfo
+};
+
+// The digest inside the signature: its algorithm's identifier (identifier) and the digest
+// itself (digest), found in the PKCS#7 at signature.
 bool findSignedDigest(ImageBytes& bytes, Span signature, Span& identifier, Span& digest, ImageCheck& result) {
-    Span contentInfo{}, signedData{}, content{}, skipped{}, indirect{}, indirectData{}, spcContent{}, digestInfo{},
-        algorithm{}, oid{};
-    return takeElement(bytes, signature, kSequence, contentInfo, result) &&
-           takeElement(bytes, contentInfo, kObjectIdentifier, oid, result) &&
-           holdsBytes(bytes, oid, kSignedData, sizeof kSignedData, result) &&
-           takeElement(bytes, contentInfo, kExplicit0, content, result) &&
-           takeElement(bytes, content, kSequence, signedData, result) &&
-           takeElement(bytes, signedData, kInteger, skipped, result) &&
-           takeElement(bytes, signedData, kSet, skipped, result) &&
-           takeElement(bytes, signedData, kSequence, indirect, result) &&
-           takeElement(bytes, indirect, kObjectIdentifier, oid, result) &&
-           holdsBytes(bytes, oid, kIndirectData, sizeof kIndirectData, result) &&
-           takeElement(bytes, indirect, kExplicit0, indirectData, result) &&
-           takeElement(bytes, indirectData, kSequence, spcContent, result) &&
-           takeElement(bytes, spcContent, kSequence, skipped, result) &&
-           takeElement(bytes, spcContent, kSequence, digestInfo, result) &&
-           takeElement(bytes, digestInfo, kSequence, algorithm, result) &&
+    Span contents{};
+    for (const Step& step : kPathToDigestInfo) {
+        if (!takeElement(bytes, signature, step.tag, contents, result) ||
+            (step.identifier != nullptr && !holdsBytes(bytes, contents, step.identifier, step.identifierSize, result)))
+            return false;
+        if (step.enter) signature = contents;
+    }
+    Span algorithm{};
+    return takeElement(bytes, signature, kSequence, algorithm, result) &&
            takeElement(bytes, algorithm, kObjectIdentifier, identifier, result) &&
-           takeElement(bytes, digestInfo, kOctetString, digest, result);
+           takeElement(bytes, signature, kOctetString, digest, result);
 }
 
 // Adds the bytes of span to digest; false, with result set, when a read or the digest failed.
