@@ -48,7 +48,10 @@ std::string sampleBytes(const std::string& name);
 
 // The format of the build's own programs, from its own file, not from what the check is
 // told: a PE image on Windows.
-bool windowsBuild() { return sampleBytes("own-program").compare(0, 2, "MZ") == 0; }
+bool windowsBuild() {
+    static const bool windows = sampleBytes("own-program").compare(0, 2, "MZ") == 0;
+    return windows;
+}
 
 std::vector<Sample> samples() {
     std::vector<Sample> all = {
@@ -312,7 +315,7 @@ bool isNative(Format format) {
     if (windowsBuild())
         return format == Format::PortableExecutable ||
                (format == Format::PortableExecutable64 && win32::programFormats().portableExecutable64);
-    const win32::ElfMachine own = machineOf(sampleBytes("own-program"));
+    static const win32::ElfMachine own = machineOf(sampleBytes("own-program"));
     const bool x8664 = own.elfClass == kX8664.elfClass && own.byteOrder == kX8664.byteOrder && own.machine == kX8664.machine;
     return (format == Format::Elf && x8664) || format == Format::Script;
 }
