@@ -1,4 +1,4 @@
-// Message digests: on Windows the system's own (bcrypt, loaded from the system folder), on
+// Message digests (SHA-1, SHA-256): on Windows the system's own (bcrypt, loaded from the system folder), on
 // POSIX our own implementation, so that both builds check the same digests.
 #pragma once
 
@@ -7,13 +7,13 @@
 
 namespace win32 {
 
-enum class DigestAlgorithm { Sha256 };
+enum class DigestAlgorithm { Sha1, Sha256 };
 
 // The largest digest of any algorithm, in bytes.
 constexpr std::size_t kLargestDigest = 32;
 
 // The size of the algorithm's digest in bytes.
-std::size_t digestSize(DigestAlgorithm algorithm);
+constexpr std::size_t digestSize(DigestAlgorithm algorithm) { return algorithm == DigestAlgorithm::Sha1 ? 20 : 32; }
 
 // A digest of the bytes added to it, piece by piece.
 class Digest {

@@ -25,10 +25,19 @@ constexpr unsigned char kOctetString = 0x04;
 constexpr unsigned char kObjectIdentifier = 0x06;
 constexpr unsigned char kExplicit0 = 0xA0;
 
-// Object identifiers, their DER contents: PKCS#7 signedData, SPC_INDIRECT_DATA, SHA-256.
+// Object identifiers, their DER contents: PKCS#7 signedData, SPC_INDIRECT_DATA, the digests.
 constexpr unsigned char kSignedData[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x02};
 constexpr unsigned char kIndirectData[] = {0x2B, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x02, 0x01, 0x04};
+constexpr unsigned char kSha1[] = {0x2B, 0x0E, 0x03, 0x02, 0x1A};
 constexpr unsigned char kSha256[] = {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01};
+
+struct KnownDigest {
+    const unsigned char* identifier;
+    std::size_t identifierSize;
+    win32::DigestAlgorithm algorithm;
+};
+constexpr KnownDigest kKnownDigests[] = {{kSha256, sizeof kSha256, win32::DigestAlgorithm::Sha256},
+                                         {kSha1, sizeof kSha1, win32::DigestAlgorithm::Sha1}};
 // Longer than any identifier compared with.
 constexpr std::size_t kLongestIdentifier = 16;
 
@@ -157,11 +166,14 @@ ImageCheck checkSignatureDigest(ImageBytes& bytes, const SignedImage& image) {
     if (!findSignedDigest(bytes, {image.certificateTable + sizeof header, image.certificateTable + length},
                           identifier, signedDigest, result))
         return result;
-    if (!holdsBytes(bytes, identifier, kSha256, sizeof kSha256, result)) {
-        // Another algorithm than those known: the signature cannot be checked here.
-        return result == ImageCheck::Unreadable ? result : ImageCheck::Complete;
+    const KnownDigest* known = nullptr;
+    for (const KnownDigest& candidate : kKnownDigests) {
+        if (holdsBytes(bytes, identifier, candidate.identifier, candidate.identifierSize, result)) known = &candidate;
+        if (result == ImageCheck::Unreadable) return result;
     }
-    const win32::DigestAlgorithm algorithm = win32::DigestAlgorithm::Sha256;
+    // Another algorithm than those known: the signature cannot be checked here.
+    if (known == nullptr) return ImageCheck::Complete;
+    const win32::DigestAlgorithm algorithm = known->algorithm;
     const std::size_t size = win32::digestSize(algorithm);
     unsigned char expected[win32::kLargestDigest];
     if (signedDigest.end - signedDigest.at != size) return ImageCheck::NotAProgram;

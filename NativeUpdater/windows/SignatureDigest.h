@@ -20,9 +20,9 @@ struct SignedImage {
 };
 
 // Complete when the image's first certificate is an Authenticode signature (PKCS#7
-// SignedData of SpcIndirectDataContent) and its digest is that of the image's bytes before
-// the certificate table, the checksum and the certificate table's entry left out, or when it
-// names an algorithm the check does not know. NotAProgram when the table holds no such
+// SignedData of SpcIndirectDataContent) and its digest (SHA-256 or SHA-1) is that of the
+// image's bytes before the certificate table, the checksum and the certificate table's entry
+// left out, or when it names another algorithm, which the check does not know. NotAProgram when the table holds no such
 // signature (a cut or zeroed tail leaves none) or the digests differ. Reads the DER in pieces
 // of a few bytes and the image a fixed buffer at a time.
 ImageCheck checkSignatureDigest(ImageBytes& bytes, const SignedImage& image);

@@ -188,14 +188,14 @@ def make_signer(folder):
     return Path(folder) / "signer.pem", Path(folder) / "signer.key"
 
 
-def signed(data, signer):
-    """data with an Authenticode signature: the certificate table is appended, so it lies from
-    len(data) (rounded up to 8) to the end."""
+def signed(data, signer, digest="sha256"):
+    """data with an Authenticode signature of that digest: the certificate table is appended,
+    so it lies from len(data) (rounded up to 8) to the end."""
     with tempfile.TemporaryDirectory() as folder:
         unsigned, out = Path(folder) / "unsigned.exe", Path(folder) / "signed.exe"
         unsigned.write_bytes(data)
         certificate, key = signer
-        subprocess.run(["osslsigncode", "sign", "-certs", str(certificate), "-key", str(key), "-h", "sha256",
+        subprocess.run(["osslsigncode", "sign", "-certs", str(certificate), "-key", str(key), "-h", digest,
                         "-in", str(unsigned), "-out", str(out)], check=True, capture_output=True)
         return out.read_bytes()
 
@@ -321,6 +321,9 @@ def samples(signer, program=None):
     for name, changed in signed_changes(pe_signed):
         prefix = "complete" if name == "checksum-changed" else "broken"
         yield f"{prefix}-pe32-signed-{name}.exe", changed
+    pe_signed_sha1 = signed(pe, signer, "sha1")
+    yield "complete-pe32-signed-sha1.exe", pe_signed_sha1
+    yield "broken-pe32-signed-sha1-byte-changed-in-code.exe", dict(signed_changes(pe_signed_sha1))["byte-changed-in-code"]
     yield "broken-pe32-section-past-the-end.exe", patched(pe, data + 4, "<I", 0x500)
     yield "broken-pe32-absurd-section-size.exe", patched(pe, data, "<I", 0xFFFFFFFF)
     yield "broken-pe32-absurd-nt-headers-offset.exe", patched(pe, 0x3C, "<I", 0xFFFFFFF0)

@@ -60,6 +60,7 @@ std::vector<Sample> samples() {
         {"complete-pe32-no-data-directories.exe", Format::PortableExecutable},
         {"complete-pe32-signed.exe", Format::PortableExecutable},
         {"complete-pe32-signed-checksum-changed.exe", Format::PortableExecutable},
+        {"complete-pe32-signed-sha1.exe", Format::PortableExecutable},
         {"complete-pe32-trailing-data.exe", Format::PortableExecutable},
         {"complete-elf64-executable", Format::Elf},
         {"complete-elf64-position-independent", Format::Elf},
@@ -103,6 +104,7 @@ std::vector<Sample> samples() {
              "broken-pe32-signed-byte-changed-in-signed-digest.exe",
              "broken-pe32-signed-zeroed-from-code.exe",
              "broken-pe32-signed-zeroed-from-certificate-table.exe",
+             "broken-pe32-signed-sha1-byte-changed-in-code.exe",
              "broken-pe32-section-past-the-end.exe",
              "broken-pe32-absurd-section-size.exe",
              "broken-pe32-absurd-nt-headers-offset.exe",
@@ -252,7 +254,7 @@ TEST(ProgramImage, ASignedImageIsCompleteExactlyWhenOsslsigncodeFindsItsDigestUn
         EXPECT_EQ(checkPortableExecutable(image, everyFormat()), expected(verdict == "match"))
             << name << ": osslsigncode finds " << verdict;
     }
-    EXPECT_GE(signedSamples, 12);
+    EXPECT_GE(signedSamples, 14);
 }
 
 TEST(ProgramImage, AReadThatFailsMakesTheFileUnreadableNotBroken) {

@@ -38,12 +38,11 @@ bool succeeded(NTSTATUS status) {
 
 }  // namespace
 
-std::size_t digestSize(DigestAlgorithm) { return 32; }
-
 struct Digest::State {
-    explicit State(DigestAlgorithm) {
+    explicit State(DigestAlgorithm kind) : size(digestSize(kind)) {
         const Bcrypt& b = bcrypt();
-        usable = b.loaded() && succeeded(b.open.get()(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
+        const wchar_t* name = kind == DigestAlgorithm::Sha1 ? BCRYPT_SHA1_ALGORITHM : BCRYPT_SHA256_ALGORITHM;
+        usable = b.loaded() && succeeded(b.open.get()(&algorithm, name, nullptr, 0)) &&
                  succeeded(b.create.get()(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
         error = usable ? ERROR_SUCCESS : ::GetLastError();
     }
@@ -58,6 +57,7 @@ struct Digest::State {
         return false;
     }
 
+    std::size_t size;
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
     bool usable = false;
@@ -76,7 +76,7 @@ bool Digest::add(const void* bytes, std::size_t count) {
 
 bool Digest::finish(unsigned char* out) {
     if (!state_->usable) return state_->fail();
-    return succeeded(bcrypt().finish.get()(state_->hash, out, static_cast<ULONG>(digestSize(DigestAlgorithm::Sha256)), 0)) ||
+    return succeeded(bcrypt().finish.get()(state_->hash, out, static_cast<ULONG>(state_->size), 0)) ||
            state_->fail();
 }
 
