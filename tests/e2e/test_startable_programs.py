@@ -21,9 +21,9 @@ SHARED_LIBRARY = Path("/usr/lib/x86_64-linux-gnu/libz.so.1")
 STATIC_PIE = os.environ.get("VELTRANE_STATIC_PIE_STAND_IN")
 
 
-def signed_stand_in():
+def signed_stand_in(digest="sha256"):
     with tempfile.TemporaryDirectory() as keys:
-        return programs.signed(STAND_IN.read_bytes(), programs.make_signer(keys))
+        return programs.signed(STAND_IN.read_bytes(), programs.make_signer(keys), digest)
 
 
 def zeroed_from(data, offset):
@@ -80,6 +80,8 @@ class StartablePrograms(NewVersionOutcomes, UpdaterTestCase):
             yield "signed, one byte of its code changed", flipped(signed, len(signed) // 3)
             yield "signed, one byte of its headers changed", flipped(signed, 0x10)
             yield "signed, the last byte before its signature changed", flipped(signed, table - 1)
+            signed_sha1 = signed_stand_in("sha1")
+            yield "signed with SHA-1, one byte of its code changed", flipped(signed_sha1, len(signed_sha1) // 3)
             yield "a #! script", programs.script()
             return
         yield "an ELF program for aarch64", programs.elf_program(machine=programs.EM_AARCH64)
@@ -105,6 +107,7 @@ class StartablePrograms(NewVersionOutcomes, UpdaterTestCase):
         if WINE:
             signed = signed_stand_in()
             yield "signed", signed
+            yield "signed with SHA-1", signed_stand_in("sha1")
             yield "signed, its checksum changed, which the signature leaves out", programs.patched(
                 signed, programs.checksum_field(signed), "<I", 0x12345678)
             return
