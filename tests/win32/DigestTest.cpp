@@ -6,19 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/hydrogen/Bytes.h"
 #include "win32/digest.h"
 
 namespace {
 
-std::string hex(const unsigned char* bytes, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 0xF];
-    }
-    return text;
-}
+using veltrane::test::hexOf;
 
 // The digest of input added in pieces of piece bytes (all at once for 0).
 std::string digestOf(win32::DigestAlgorithm algorithm, const std::string& input, std::size_t piece = 0) {
@@ -28,7 +21,7 @@ std::string digestOf(win32::DigestAlgorithm algorithm, const std::string& input,
         EXPECT_TRUE(digest.add(input.data() + at, std::min(step, input.size() - at)));
     unsigned char out[win32::kLargestDigest];
     EXPECT_TRUE(digest.finish(out));
-    return hex(out, win32::digestSize(algorithm));
+    return hexOf(out, win32::digestSize(algorithm));
 }
 
 TEST(Digest, GivesTheStandardsDigests) {
