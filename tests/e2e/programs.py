@@ -244,6 +244,28 @@ def signed_changes(signed_data):
     yield "checksum-changed", patched(signed_data, checksum_field(signed_data), "<I", 0x12345678)
 
 
+SHA256_IDENTIFIER = bytes.fromhex("0609608648016503040201")
+
+
+def malformed_signatures(signed_data):
+    """(name, bytes, complete) of a signed image whose signature was changed where the check
+    parses it: the certificate's header, the DER on the way to the digest, and the digest's
+    algorithm, which, unknown, leaves the image unchecked and so complete."""
+    table, size = certificate_table(signed_data)
+    pkcs7 = table + 8
+    # The identifier of SHA-256 in the DigestInfo: after the one in digestAlgorithms.
+    first = signed_data.index(SHA256_IDENTIFIER, pkcs7)
+    digest_info = signed_data.index(SHA256_IDENTIFIER, first + 1)
+    octet_string = signed_data.index(bytes([0x04, 0x20]), digest_info)
+    yield "certificate-of-another-type", patched(signed_data, table + 6, "<H", 1), False
+    yield "certificate-longer-than-its-table", patched(signed_data, table, "<I", size + 8), False
+    yield "certificate-shorter-than-its-header", patched(signed_data, table, "<I", 4), False
+    yield "signature-of-indefinite-length", patched(signed_data, pkcs7 + 1, "<B", 0x80), False
+    yield "signature-not-signed-data", patched(signed_data, pkcs7 + 4 + 10, "<B", 0x03), False
+    yield "signature-digest-one-byte-short", patched(signed_data, octet_string + 1, "<B", 0x1F), False
+    yield "signature-with-an-unknown-digest", patched(signed_data, digest_info + 10, "<B", 0x03), True
+
+
 def osslsigncode_digests(data):
     """(current, calculated) as `osslsigncode verify` reports them for a signed image: the
     digest its signature holds and the one it computes; None when it finds no signature."""
@@ -321,6 +343,8 @@ def samples(signer, program=None):
     for name, changed in signed_changes(pe_signed):
         prefix = "complete" if name == "checksum-changed" else "broken"
         yield f"{prefix}-pe32-signed-{name}.exe", changed
+    for name, changed, complete in malformed_signatures(pe_signed):
+        yield f"{'complete' if complete else 'broken'}-pe32-{name}.exe", changed
     pe_signed_sha1 = signed(pe, signer, "sha1")
     yield "complete-pe32-signed-sha1.exe", pe_signed_sha1
     yield "broken-pe32-signed-sha1-byte-changed-in-code.exe", dict(signed_changes(pe_signed_sha1))["byte-changed-in-code"]
