@@ -2,8 +2,9 @@
 
 Each file is made here from a layout of its own, so a test knows where every part lies:
 pe_image() and elf_program() give a complete program, patched() one with a header field
-changed, cut() the first bytes of any file, signed() a copy signed with a throwaway
-certificate; script() and html_page() are text. write_samples() writes the files the unit
+changed, cut() the first bytes of any file, zeroed_from() and flipped() one changed after it
+was made, signed() a copy signed with a throwaway certificate; script() and html_page() are
+text. write_samples() writes the files the unit
 tests read, named for what they are; run as a script it does that:
 
     programs.py FOLDER [--program FILE]
@@ -179,6 +180,19 @@ def cut(data, size):
     return data[:size]
 
 
+def zeroed_from(data, offset):
+    """data with every byte from offset on zeroed, as a download into a file allocated at its
+    full size leaves it when it stops."""
+    return data[:offset] + bytes(len(data) - offset)
+
+
+def flipped(data, offset):
+    """data with one bit of the byte at offset changed."""
+    changed = bytearray(data)
+    changed[offset] ^= 0x01
+    return bytes(changed)
+
+
 def make_signer(folder):
     """A throwaway self-signed code-signing certificate and its key, in folder."""
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "signer.key",
@@ -226,21 +240,14 @@ def signed_changes(signed_data):
     first_section = struct.unpack_from("<I", signed_data, section_header(0) + 20)[0]
     last_byte_before_table = table - 1
 
-    def flipped(offset):
-        changed = bytearray(signed_data)
-        changed[offset] ^= 0x01
-        return bytes(changed)
-
-    def zeroed_from(offset):
-        return signed_data[:offset] + bytes(len(signed_data) - offset)
-
-    yield "byte-changed-in-dos-header", flipped(0x10)
-    yield "byte-changed-in-section-table", flipped(section_header(0))
-    yield "byte-changed-in-code", flipped(first_section)
-    yield "byte-changed-before-certificate-table", flipped(last_byte_before_table)
-    yield "byte-changed-in-signed-digest", flipped(signed_data.index(signed_digest(signed_data), table))
-    yield "zeroed-from-code", zeroed_from(first_section + 1)
-    yield "zeroed-from-certificate-table", zeroed_from(table)
+    yield "byte-changed-in-dos-header", flipped(signed_data, 0x10)
+    yield "byte-changed-in-section-table", flipped(signed_data, section_header(0))
+    yield "byte-changed-in-code", flipped(signed_data, first_section)
+    yield "byte-changed-before-certificate-table", flipped(signed_data, last_byte_before_table)
+    digest = signed_data.index(signed_digest(signed_data), table)
+    yield "byte-changed-in-signed-digest", flipped(signed_data, digest)
+    yield "zeroed-from-code", zeroed_from(signed_data, first_section + 1)
+    yield "zeroed-from-certificate-table", zeroed_from(signed_data, table)
     yield "checksum-changed", patched(signed_data, checksum_field(signed_data), "<I", 0x12345678)
 
 
@@ -420,8 +427,7 @@ def samples(signer, program=None):
             yield "own-program-signed.exe", own_signed
             yield "broken-own-program-signed-cut-in-certificate-table.exe", \
                 cut(own_signed, inside_certificate_table(own, own_signed)[1])
-            yield "broken-own-program-signed-zeroed-from-the-middle.exe", \
-                own_signed[:len(own) // 2] + bytes(len(own_signed) - len(own) // 2)
+            yield "broken-own-program-signed-zeroed-from-the-middle.exe", zeroed_from(own_signed, len(own) // 2)
 
 
 def write_samples(folder, program=None):

@@ -26,18 +26,6 @@ def signed_stand_in(digest="sha256"):
         return programs.signed(STAND_IN.read_bytes(), programs.make_signer(keys), digest)
 
 
-def zeroed_from(data, offset):
-    """data with every byte from offset on zeroed, as a download into a file allocated at its
-    full size leaves it when it stops."""
-    return data[:offset] + bytes(len(data) - offset)
-
-
-def flipped(data, offset):
-    changed = bytearray(data)
-    changed[offset] ^= 0x01
-    return bytes(changed)
-
-
 class NewVersionOutcomes:
     """The two ends a run with a whole new version can take: refused before anything moved,
     or installed."""
@@ -75,13 +63,14 @@ class StartablePrograms(NewVersionOutcomes, UpdaterTestCase):
         if WINE:
             signed = signed_stand_in()
             table, _ = programs.certificate_table(signed)
-            yield "signed, zeroed from the middle of its code on", zeroed_from(signed, len(signed) // 3)
-            yield "signed, zeroed from its certificate table on", zeroed_from(signed, table)
-            yield "signed, one byte of its code changed", flipped(signed, len(signed) // 3)
-            yield "signed, one byte of its headers changed", flipped(signed, 0x10)
-            yield "signed, the last byte before its signature changed", flipped(signed, table - 1)
+            yield "signed, zeroed from the middle of its code on", programs.zeroed_from(signed, len(signed) // 3)
+            yield "signed, zeroed from its certificate table on", programs.zeroed_from(signed, table)
+            yield "signed, one byte of its code changed", programs.flipped(signed, len(signed) // 3)
+            yield "signed, one byte of its headers changed", programs.flipped(signed, 0x10)
+            yield "signed, the last byte before its signature changed", programs.flipped(signed, table - 1)
             signed_sha1 = signed_stand_in("sha1")
-            yield "signed with SHA-1, one byte of its code changed", flipped(signed_sha1, len(signed_sha1) // 3)
+            yield "signed with SHA-1, one byte of its code changed", programs.flipped(signed_sha1,
+                                                                                     len(signed_sha1) // 3)
             yield "a #! script", programs.script()
             return
         yield "an ELF program for aarch64", programs.elf_program(machine=programs.EM_AARCH64)
