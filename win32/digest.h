@@ -1,4 +1,4 @@
-// Message digests (SHA-1, SHA-256): on Windows the system's own (bcrypt, loaded from the system folder), on
+// Message digests (SHA-1, SHA-256, SHA-384, SHA-512): on Windows the system's own (bcrypt, loaded from the system folder), on
 // POSIX our own implementation, so that both builds check the same digests.
 #pragma once
 
@@ -7,13 +7,18 @@
 
 namespace win32 {
 
-enum class DigestAlgorithm { Sha1, Sha256 };
+enum class DigestAlgorithm { Sha1, Sha256, Sha384, Sha512 };
 
 // The largest digest of any algorithm, in bytes.
-constexpr std::size_t kLargestDigest = 32;
+constexpr std::size_t kLargestDigest = 64;
 
 // The size of the algorithm's digest in bytes.
-constexpr std::size_t digestSize(DigestAlgorithm algorithm) { return algorithm == DigestAlgorithm::Sha1 ? 20 : 32; }
+constexpr std::size_t digestSize(DigestAlgorithm algorithm) {
+    return algorithm == DigestAlgorithm::Sha1     ? 20
+           : algorithm == DigestAlgorithm::Sha256 ? 32
+           : algorithm == DigestAlgorithm::Sha384 ? 48
+                                                  : 64;
+}
 
 // A digest of the bytes added to it, piece by piece.
 class Digest {

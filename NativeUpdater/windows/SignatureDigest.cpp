@@ -30,6 +30,8 @@ constexpr unsigned char kSignedData[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x0
 constexpr unsigned char kIndirectData[] = {0x2B, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x02, 0x01, 0x04};
 constexpr unsigned char kSha1[] = {0x2B, 0x0E, 0x03, 0x02, 0x1A};
 constexpr unsigned char kSha256[] = {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01};
+constexpr unsigned char kSha384[] = {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x02};
+constexpr unsigned char kSha512[] = {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x03};
 
 struct KnownDigest {
     const unsigned char* identifier;
@@ -37,7 +39,9 @@ struct KnownDigest {
     win32::DigestAlgorithm algorithm;
 };
 constexpr KnownDigest kKnownDigests[] = {{kSha256, sizeof kSha256, win32::DigestAlgorithm::Sha256},
-                                         {kSha1, sizeof kSha1, win32::DigestAlgorithm::Sha1}};
+                                         {kSha1, sizeof kSha1, win32::DigestAlgorithm::Sha1},
+                                         {kSha384, sizeof kSha384, win32::DigestAlgorithm::Sha384},
+                                         {kSha512, sizeof kSha512, win32::DigestAlgorithm::Sha512}};
 // Longer than any identifier compared with.
 constexpr std::size_t kLongestIdentifier = 16;
 

@@ -20,7 +20,7 @@ struct SignedImage {
 };
 
 // Complete when the image's first certificate is an Authenticode signature (PKCS#7
-// SignedData of SpcIndirectDataContent) and its digest (SHA-256 or SHA-1) is that of the
+// SignedData of SpcIndirectDataContent) and its digest (SHA-1, SHA-256, SHA-384 or SHA-512) is that of the
 // image's bytes before the certificate table, the checksum and the certificate table's entry
 // left out, or when it names another algorithm, which the check does not know. NotAProgram when the table holds no such
 // signature (a cut or zeroed tail leaves none) or the digests differ. Reads the DER in pieces

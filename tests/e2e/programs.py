@@ -270,7 +270,7 @@ def malformed_signatures(signed_data):
     yield "signature-of-indefinite-length", patched(signed_data, pkcs7 + 1, "<B", 0x80), False
     yield "signature-not-signed-data", patched(signed_data, pkcs7 + 4 + 10, "<B", 0x03), False
     yield "signature-digest-one-byte-short", patched(signed_data, octet_string + 1, "<B", 0x1F), False
-    yield "signature-with-an-unknown-digest", patched(signed_data, digest_info + 10, "<B", 0x03), True
+    yield "signature-with-an-unknown-digest", patched(signed_data, digest_info + 10, "<B", 0x7F), True
 
 
 def osslsigncode_digests(data):
@@ -352,9 +352,11 @@ def samples(signer, program=None):
         yield f"{prefix}-pe32-signed-{name}.exe", changed
     for name, changed, complete in malformed_signatures(pe_signed):
         yield f"{'complete' if complete else 'broken'}-pe32-{name}.exe", changed
-    pe_signed_sha1 = signed(pe, signer, "sha1")
-    yield "complete-pe32-signed-sha1.exe", pe_signed_sha1
-    yield "broken-pe32-signed-sha1-byte-changed-in-code.exe", dict(signed_changes(pe_signed_sha1))["byte-changed-in-code"]
+    for digest in ("sha1", "sha384", "sha512"):
+        pe_signed_with = signed(pe, signer, digest)
+        yield f"complete-pe32-signed-{digest}.exe", pe_signed_with
+        yield f"broken-pe32-signed-{digest}-byte-changed-in-code.exe", \
+            dict(signed_changes(pe_signed_with))["byte-changed-in-code"]
     yield "broken-pe32-section-past-the-end.exe", patched(pe, data + 4, "<I", 0x500)
     yield "broken-pe32-absurd-section-size.exe", patched(pe, data, "<I", 0xFFFFFFFF)
     yield "broken-pe32-absurd-nt-headers-offset.exe", patched(pe, 0x3C, "<I", 0xFFFFFFF0)

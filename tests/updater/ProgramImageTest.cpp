@@ -61,6 +61,8 @@ std::vector<Sample> samples() {
         {"complete-pe32-signed.exe", Format::PortableExecutable},
         {"complete-pe32-signed-checksum-changed.exe", Format::PortableExecutable},
         {"complete-pe32-signed-sha1.exe", Format::PortableExecutable},
+        {"complete-pe32-signed-sha384.exe", Format::PortableExecutable},
+        {"complete-pe32-signed-sha512.exe", Format::PortableExecutable},
         // Signed with a digest the check does not know, and so left unchecked.
         {"complete-pe32-signature-with-an-unknown-digest.exe", Format::PortableExecutable},
         {"complete-pe32-trailing-data.exe", Format::PortableExecutable},
@@ -107,6 +109,8 @@ std::vector<Sample> samples() {
              "broken-pe32-signed-zeroed-from-code.exe",
              "broken-pe32-signed-zeroed-from-certificate-table.exe",
              "broken-pe32-signed-sha1-byte-changed-in-code.exe",
+             "broken-pe32-signed-sha384-byte-changed-in-code.exe",
+             "broken-pe32-signed-sha512-byte-changed-in-code.exe",
              "broken-pe32-certificate-of-another-type.exe",
              "broken-pe32-certificate-longer-than-its-table.exe",
              "broken-pe32-certificate-shorter-than-its-header.exe",
@@ -262,7 +266,7 @@ TEST(ProgramImage, ASignedImageIsCompleteExactlyWhenOsslsigncodeFindsItsDigestUn
         EXPECT_EQ(checkPortableExecutable(image, everyFormat()), expected(verdict == "match"))
             << name << ": osslsigncode finds " << verdict;
     }
-    EXPECT_GE(signedSamples, 14);
+    EXPECT_GE(signedSamples, 18);
 }
 
 TEST(ProgramImage, AReadThatFailsMakesTheFileUnreadableNotBroken) {

@@ -41,7 +41,10 @@ bool succeeded(NTSTATUS status) {
 struct Digest::State {
     explicit State(DigestAlgorithm kind) : size(digestSize(kind)) {
         const Bcrypt& b = bcrypt();
-        const wchar_t* name = kind == DigestAlgorithm::Sha1 ? BCRYPT_SHA1_ALGORITHM : BCRYPT_SHA256_ALGORITHM;
+        const wchar_t* name = kind == DigestAlgorithm::Sha1     ? BCRYPT_SHA1_ALGORITHM
+                              : kind == DigestAlgorithm::Sha256 ? BCRYPT_SHA256_ALGORITHM
+                              : kind == DigestAlgorithm::Sha384 ? BCRYPT_SHA384_ALGORITHM
+                                                                : BCRYPT_SHA512_ALGORITHM;
         usable = b.loaded() && succeeded(b.open.get()(&algorithm, name, nullptr, 0)) &&
                  succeeded(b.create.get()(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
         error = usable ? ERROR_SUCCESS : ::GetLastError();
