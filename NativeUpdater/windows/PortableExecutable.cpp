@@ -2,6 +2,8 @@
 // bits, where fields of at most 32 bits cannot overflow.
 #include "NativeUpdater/windows/PortableExecutable.h"
 
+#include "NativeUpdater/windows/SignatureDigest.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,6 +16,7 @@ constexpr std::size_t kSignatureSize = 4;
 constexpr std::size_t kFileHeaderSize = 20;
 constexpr std::size_t kSectionHeaderSize = 40;
 constexpr std::size_t kDirectorySize = 8;
+constexpr std::size_t kChecksumField = 64;
 constexpr std::size_t kSizeOfHeadersField = 60;
 // The certificate table's directory holds a file offset, not an address in the image.
 constexpr std::uint64_t kCertificateDirectory = 4;
@@ -34,15 +37,16 @@ constexpr OptionalHeader kPe32Plus{0x20B, 112};
 // What is read of the optional header: up to the end of the certificate directory.
 constexpr std::size_t kOptionalHeaderRead = kPe32Plus.directories + (kCertificateDirectory + 1) * kDirectorySize;
 
-const OptionalHeader* optionalHeaderFor(std::uint64_t machine) {
+// The layout of the machine's images, for the machines the system runs.
+const OptionalHeader* optionalHeaderFor(std::uint64_t machine, const win32::ProgramFormats& formats) {
     if (machine == kMachineI386) return &kPe32;
-    if (machine == kMachineAmd64) return &kPe32Plus;
+    if (machine == kMachineAmd64 && formats.portableExecutable64) return &kPe32Plus;
     return nullptr;
 }
 
 }  // namespace
 
-ImageCheck checkPortableExecutable(ImageBytes& bytes) {
+ImageCheck checkPortableExecutable(ImageBytes& bytes, const win32::ProgramFormats& formats) {
     unsigned char dos[kDosHeaderSize];
     if (!bytes.read(0, dos, sizeof dos)) return bytes.failure();
     if (dos[0] != 'M' || dos[1] != 'Z') return ImageCheck::NotAProgram;
@@ -55,7 +59,7 @@ ImageCheck checkPortableExecutable(ImageBytes& bytes) {
     const std::uint64_t sections = unsignedAt(fileHeader + 2, 2);
     const std::uint64_t optionalSize = unsignedAt(fileHeader + 16, 2);
     const std::uint64_t characteristics = unsignedAt(fileHeader + 18, 2);
-    const OptionalHeader* layout = optionalHeaderFor(unsignedAt(fileHeader, 2));
+    const OptionalHeader* layout = optionalHeaderFor(unsignedAt(fileHeader, 2), formats);
     if (layout == nullptr || (characteristics & kExecutableImage) == 0 || (characteristics & kDll) != 0 ||
         optionalSize < layout->directories)
         return ImageCheck::NotAProgram;
@@ -69,10 +73,15 @@ ImageCheck checkPortableExecutable(ImageBytes& bytes) {
         return ImageCheck::NotAProgram;
     const std::uint64_t directories = unsignedAt(optional + layout->directories - 4, 4);
     if (directories > (optionalSize - layout->directories) / kDirectorySize) return ImageCheck::NotAProgram;
+    SignedImage signature{optionalStart + kChecksumField,
+                          optionalStart + layout->directories + kCertificateDirectory * kDirectorySize, 0, 0};
     if (directories > kCertificateDirectory) {
-        const unsigned char* certificates = optional + layout->directories + kCertificateDirectory * kDirectorySize;
-        const std::uint64_t size = unsignedAt(certificates + 4, 4);
-        if (size != 0 && !bytes.holds(unsignedAt(certificates, 4), size)) return ImageCheck::NotAProgram;
+        const unsigned char* certificates = optional + (signature.certificateDirectory - optionalStart);
+        signature.certificateTable = unsignedAt(certificates, 4);
+        signature.certificateTableSize = unsignedAt(certificates + 4, 4);
+        if (signature.certificateTableSize != 0 &&
+            !bytes.holds(signature.certificateTable, signature.certificateTableSize))
+            return ImageCheck::NotAProgram;
     }
 
     for (std::uint64_t i = 0; i < sections; ++i) {
@@ -82,7 +91,7 @@ ImageCheck checkPortableExecutable(ImageBytes& bytes) {
         const std::uint64_t rawSize = unsignedAt(section + 16, 4);
         if (rawSize != 0 && !bytes.holds(unsignedAt(section + 20, 4), rawSize)) return ImageCheck::NotAProgram;
     }
-    return ImageCheck::Complete;
+    return signature.certificateTableSize == 0 ? ImageCheck::Complete : checkSignatureDigest(bytes, signature);
 }
 
 }  // namespace veltrane::updater

@@ -126,11 +126,11 @@ class LauncherInJob(LauncherTestCase):
 
 class LauncherStartFailure(LauncherTestCase):
     def test_launcher_that_cannot_be_started_ends_the_run_with_an_error(self):
-        # A complete program that this system still cannot start: one for x64 under a 32-bit
-        # Wine; on Linux one without the right to be run, which it takes from the launcher it
-        # replaces.
+        # A program the check takes that this system still cannot start: under Wine an x86
+        # image that claims no size in memory (SizeOfImage 0), on Linux one without the right
+        # to be run, which it takes from the launcher it replaces.
         if WINE:
-            self.new.write_bytes(programs.pe_image(programs.AMD64))
+            self.new.write_bytes(programs.patched(programs.pe_image(), programs.OPTIONAL_HEADER + 56, "<I", 0))
             code = 193
         else:
             self.current.chmod(0o644)

@@ -4,17 +4,19 @@ fails the calls into it, not the run.
 Windows looks for a library that is not one of its known system libraries first in the
 folder of the program, which for the updater may be a downloads or temporary folder that
 others can write to. Here copies of the updater and the sealed-log tool run from a folder
-holding a recording library under the name of each library that the user-interface, shell
-and security libraries load in turn, with Wine told to prefer such files to its own.
+holding a recording library under the name of each library that the user-interface, shell,
+security and hashing libraries load in turn, with Wine told to prefer such files to its own.
 """
 
 import os
 import re
 import shutil
 import subprocess
+import tempfile
 import unittest
 from pathlib import Path
 
+import programs
 from harness import BUILD, TIMESTAMP, UPDATER, WINE, UpdaterTestCase
 
 SEALED_LOG = BUILD / "bin" / "sealed-log.exe"
@@ -24,7 +26,7 @@ OBJDUMP = os.environ.get("VELTRANE_OBJDUMP", "objdump")
 
 PLANTED_NAMES = ("version", "uxtheme", "dwmapi", "cryptbase", "propsys", "profapi", "userenv", "winmm",
                  "wininet", "urlmon", "iertutil", "shlwapi", "setupapi", "cfgmgr32", "windowscodecs",
-                 "comctl32", "sspicli", "msimg32", "dbghelp")
+                 "comctl32", "sspicli", "msimg32", "dbghelp", "bcrypt", "bcryptprimitives")
 # What scripts/wine-run sets when the variable is not set already.
 WINE_RUN_OVERRIDES = "mscoree,mshtml=;winebrowser.exe=d"
 # Files beside the program first, Wine's own libraries after.
@@ -97,6 +99,13 @@ class PlantedLibraries(UpdaterTestCase):
         returncode, log, boxes, _, launcher = self.assert_run_as_without_planted_libraries("--a b", restarts=True)
         self.assertEqual((returncode, boxes, launcher), (0, [], ["--a b"]))
         self.assertEqual(log[-1], ("Info", "Update succeeded!"))
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+
+    def test_signed_update_is_checked_with_the_systems_hashing(self):
+        with tempfile.TemporaryDirectory() as keys:
+            self.new_bytes = programs.signed(self.new_bytes, programs.make_signer(keys))
+        returncode, log, _, _, launcher = self.assert_run_as_without_planted_libraries("--a", restarts=True)
+        self.assertEqual((returncode, launcher, log[-1]), (0, ["--a"], ("Info", "Update succeeded!")))
         self.assert_files(current=self.new_bytes, backup=None, new=None)
 
     def test_failure_with_a_message_box(self):

@@ -15,6 +15,7 @@ from pathlib import Path
 
 import programs
 from harness import CAPTION, STAND_IN, UPDATER, WINE, WINE_RUN, UpdaterTestCase, other_file_system, wine_text
+from test_startable_programs import NewVersionOutcomes
 
 ROLLED_BACK_TEXT = ("The updater encountered a problem and rolled back to the previous version.\n"
                     "Error code: 0\nThe old version will start again.")
@@ -72,15 +73,8 @@ class FolderAsNewVersion(UpdaterTestCase):
         self.assert_outcome("ROLLED_BACK", "install", 336)  # ERROR_DIRECTORY_NOT_SUPPORTED
 
 
-class BrokenDownload(UpdaterTestCase):
+class BrokenDownload(NewVersionOutcomes, UpdaterTestCase):
     """What the new version must be before it may replace the launcher."""
-
-    def put_new_version(self, content):
-        self.new.write_bytes(content)
-        self.new.chmod(0o755)
-        for leftover in (self.record, self.log_file):
-            if leftover.exists():
-                leftover.unlink()
 
     def test_what_is_no_complete_program_is_refused_at_once(self):
         launcher = STAND_IN.read_bytes()
@@ -94,15 +88,7 @@ class BrokenDownload(UpdaterTestCase):
         for case, content in refused.items():
             with self.subTest(case):
                 self.put_new_version(content)
-                run = self.update("--a")
-                self.assertEqual(run.returncode, 0, run.stderr)
-                self.assert_log(self.success_log()[:3] + [
-                    ("Error", f"Failed to install update: {self.win(self.new)} with error code 193. "
-                              "The previous version stays in place."),
-                    ("Error", "Update failed!"),
-                ])
-                self.assert_files(current=self.old_bytes, backup=None, new=content)
-                self.assertEqual(self.restarted_launcher_arguments(), ["--a", "--skipUpdate"])
+                self.assert_refused(content)
 
     def test_complete_programs_are_installed(self):
         if WINE:
@@ -113,11 +99,7 @@ class BrokenDownload(UpdaterTestCase):
         for case, content in accepted.items():
             with self.subTest(case):
                 self.put_new_version(content)
-                run = self.update("--a")
-                self.assertEqual(run.returncode, 0, run.stderr)
-                self.assert_log(self.success_log())
-                self.assert_files(current=content, backup=None, new=None)
-                self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
+                self.assert_installed(content)
 
 
 class StoppedAfterBackup(UpdaterTestCase):
