@@ -13,6 +13,11 @@
 
 namespace veltrane::updater {
 
+// Whether file is the program of a process that runs: Windows (and the POSIX layer) refuse to
+// open it for writing with a sharing violation, whatever the opener shares. Such a file can be
+// renamed, but neither replaced nor deleted. A holder that does not share writing looks alike.
+bool isRunningProgram(const char16_t* file);
+
 struct TransactionSystem {
     std::function<win32::BOOL(const char16_t*, const char16_t*, win32::DWORD)> moveFileEx = win32::MoveFileExW;
     std::function<win32::BOOL(const char16_t*)> deleteFile = win32::DeleteFileW;
@@ -25,6 +30,7 @@ struct TransactionSystem {
     std::function<win32::BOOL(const char16_t*, const char16_t*)> copyFile =
         [](const char16_t* source, const char16_t* copy) { return win32::CopyFileW(source, copy, win32::FALSE); };
     std::function<win32::BOOL(const char16_t*)> flushFile = updater::flushFile;
+    std::function<bool(const char16_t*)> isRunningProgram = updater::isRunningProgram;
     std::function<win32::BOOL(const char16_t*)> checkProgram = updater::checkProgram;
     std::function<win32::BOOL(const char16_t*, const char16_t*)> removeInterruptedCopies =
         updater::removeInterruptedCopies;
