@@ -82,8 +82,8 @@ class SuccessfulUpdate(UpdaterTestCase):
 
 class RunningLauncher(UpdaterTestCase):
     def test_a_launcher_that_runs_on_keeps_its_backup_until_it_exits(self):
-        # The installed launcher itself holds the name past the updater's wait: it can be
-        # moved aside, but its backup not deleted while it runs.
+        # The installed launcher itself holds the name past the updater's wait: it cannot be
+        # replaced, so it is moved aside, but its backup not deleted while it runs.
         self.hold_launcher(8000, program=self.current)
         run = self.update()
         self.assertEqual(run.returncode, 0, run.stderr)
@@ -93,7 +93,10 @@ class RunningLauncher(UpdaterTestCase):
         self.assertEqual({text.split(",")[0] for _, text in retries}, {"5"})
         removing = log.index(("Info", f"Removing backup file {self.win(self.backup)}"))
         self.assertEqual(log[removing + 1:removing + 1 + len(retries)], retries)
-        self.assert_log(self.success_log(closed="Launcher isn't closed. :("), [l for l in log if l not in retries])
+        success = self.success_log(closed="Launcher isn't closed. :(")
+        moved_aside = ("Info", f"The launcher {self.win(self.current)} still runs and cannot be replaced: moving it "
+                               f"aside to {self.win(self.backup)} and the new version in by two renames.")
+        self.assert_log(success[:3] + [moved_aside] + success[3:], [l for l in log if l not in retries])
         self.assert_files(current=self.new_bytes, backup=None, new=None)
 
 
