@@ -6,7 +6,8 @@ taken before the download and those calls, crash_states.py builds every state th
 after any call can leave under a weak persistence model (its header says which). Each state
 is made in folders of its own and must hold a whole launcher at the installed path, the old
 one or the new one, never a part of one and never nothing (a run that starts from only the
-backup must keep a whole launcher there or at the installed path); and the next run there,
+backup must keep a whole launcher there or at the installed path), and the earlier run's
+outcome record or this run's, whole (the log beside it is not watched); and the next run there,
 with the download put back as the launcher would, must end with the new launcher at the
 installed path and nothing else beside it. Besides updates that succeed, the calls of both
 kinds of rollback are covered: one that finds the old version in place and one that moves
@@ -44,6 +45,8 @@ os.close(fd)
 @unittest.skipIf(WINE, "the calls are recorded in our POSIX layer's process")
 @unittest.skipUnless(RECORDER, "the call recorder is not built with the sanitizers")
 class CrashStates(UpdaterTestCase):
+    check_outcome_record = False
+
     def setUp(self):
         super().setUp()
         self.new.unlink()
@@ -58,6 +61,13 @@ class CrashStates(UpdaterTestCase):
         self.addCleanup(shutil.rmtree, download, ignore_errors=True)
         self.new = download / "launcher new.exe"
         self.check_every_crash_state("from another file system")
+
+    # The record's temporary file is renamed over the last record without being synced first,
+    # so a power cut can keep the rename and lose the data: an empty record.
+    @unittest.expectedFailure
+    def test_every_crash_during_an_update_leaves_one_outcome_record_whole(self):
+        self.check_outcome_record = True
+        self.check_every_crash_state("the outcome record")
 
     def test_every_crash_during_a_rollback_that_finds_the_old_version_in_place(self):
         # A program holds the launcher open, sharing everything: no file that is open is
@@ -78,8 +88,15 @@ class CrashStates(UpdaterTestCase):
         self.launcher_in_place = self.current.exists()
         self.current = Path(os.path.realpath(self.games)) / self.current.name
         self.new = Path(os.path.realpath(self.new.parent)) / self.new.name
-        self.roots = sorted({str(self.current.parent), str(self.new.parent)})
-        snapshot = Snapshot(self.roots)
+        # An earlier run's outcome record, which the run replaces; its log, never synced, is
+        # not watched.
+        self.outcome_file.parent.mkdir(parents=True, exist_ok=True)
+        self.outcome_file = Path(os.path.realpath(self.outcome_file.parent)) / self.outcome_file.name
+        self.earlier_outcome = b'{"format": 1, "result": "COMPLETE_SUCCESS", "an earlier run": true}'
+        self.outcome_file.write_bytes(self.earlier_outcome)
+        self.ignored = [str(self.outcome_file.parent / self.log_file.name)]
+        self.roots = sorted({str(self.current.parent), str(self.new.parent), str(self.outcome_file.parent)})
+        snapshot = Snapshot(self.roots, self.ignored)
         operations = self.recorded_update(snapshot, download, self.new_bytes if installed is None else installed)
 
         started = time.monotonic()
@@ -124,12 +141,13 @@ class CrashStates(UpdaterTestCase):
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(self.current.read_bytes(), installed)
+        self.outcome = self.outcome_file.read_bytes()
 
         operations = read_record(record, snapshot)
         replayed = State(snapshot, operations)
         for op in operations:
             replayed.apply(op)
-        self.assertEqual(replayed.key(), State(Snapshot(self.roots), []).key(),
+        self.assertEqual(replayed.key(), State(Snapshot(self.roots, self.ignored), []).key(),
                          "the record, replayed, does not give what the run left: a call went unseen")
         return operations
 
@@ -167,6 +185,9 @@ class CrashStates(UpdaterTestCase):
                 "the old launcher", "the new launcher")):
             problems.append("no launcher at the installed path" if self.launcher_in_place
                             else "no whole launcher at the installed path or the backup")
+        if self.check_outcome_record and state.content(str(self.outcome_file)) not in (self.earlier_outcome,
+                                                                                       self.outcome):
+            problems.append("neither the earlier run's outcome record nor this one's, whole")
         current, new = where(str(self.current)), where(str(self.new))
         new.write_bytes(self.new_bytes)
         new.chmod(0o755)
