@@ -180,10 +180,10 @@ class OtherVolume(UpdaterTestCase):
             text = r'L"((?:[^"\\]|\\.)*)"'
             call = r"Call KERNEL32\.{}\([0-9a-f]+ " + text + ",[0-9a-f]+ " + text
             moves = re.findall(call.format("MoveFileExW") + r",([0-9a-f]+)\)", run.stderr)
-            # The launcher's moves, the outcome record's rename beside the log aside. The backup's
-            # rename is put on disk by the install's write-through right after it.
+            # The launcher's moves, the outcome record's rename beside the log aside: the backup
+            # is a second name of the launcher, which one move replaces, writing through.
             moves = [move for move in moves if not wine_text(move[0]).endswith("updateOutcome.json.tmp")]
-            self.assertEqual([int(flags, 16) for _, _, flags in moves], [1, 9])
+            self.assertEqual([int(flags, 16) for _, _, flags in moves], [9])
             copies = re.findall(call.format("CopyFileW"), run.stderr)
             self.assertEqual(len(copies), 1, copies)
             self.assertRegex(wine_text(copies[0][1]), "^" + re.escape(self.win(self.current)) + r"\.\d+\.partial$")
