@@ -142,19 +142,18 @@ win32::BOOL moveAside(const std::u16string& currentFile, const std::u16string& b
 // link, or where the volume has none a copy, flushed.
 win32::BOOL keepSecondName(const std::u16string& currentFile, const std::u16string& backupFile,
                            const TransactionSystem& system) {
-    if (system.createHardLink(backupFile.c_str(), currentFile.c_str()) != win32::FALSE) return win32::TRUE;
-    win32::DWORD error = system.getLastError();
-    if (error == win32::ERROR_ALREADY_EXISTS) {
-        if (removeBackup(backupFile, system) == win32::FALSE) return win32::FALSE;
+    for (bool replaced = false;; replaced = true) {
         if (system.createHardLink(backupFile.c_str(), currentFile.c_str()) != win32::FALSE) return win32::TRUE;
-        error = system.getLastError();
-    }
-    // A launcher that is not there to be linked (or a backup that came back meanwhile) is
-    // not there to be copied either.
-    if (error == win32::ERROR_FILE_NOT_FOUND || error == win32::ERROR_PATH_NOT_FOUND ||
-        error == win32::ERROR_ALREADY_EXISTS) {
-        system.setLastError(error);
-        return win32::FALSE;
+        const win32::DWORD error = system.getLastError();
+        if (error != win32::ERROR_ALREADY_EXISTS || replaced) {
+            // A launcher that is not there to be linked (or a backup that came back meanwhile)
+            // is not there to be copied either.
+            if (error == win32::ERROR_FILE_NOT_FOUND || error == win32::ERROR_PATH_NOT_FOUND ||
+                error == win32::ERROR_ALREADY_EXISTS)
+                return win32::FALSE;
+            break;
+        }
+        if (removeBackup(backupFile, system) == win32::FALSE) return win32::FALSE;
     }
     if (system.copyFile(currentFile.c_str(), backupFile.c_str()) == win32::FALSE) return win32::FALSE;
     return system.flushFile(backupFile.c_str());
@@ -176,13 +175,9 @@ win32::BOOL backUp(const std::u16string& currentFile, const std::u16string& back
         if (system.getLastError() != win32::ERROR_DISK_FULL) return win32::FALSE;
     }
     if (!announced) {
-        if (runs) {
-            LOG(Info) << "The launcher " << currentFile << " still runs and cannot be replaced: moving it aside to "
-                      << backupFile << " and the new version in by two renames.";
-        } else {
-            LOG(Info) << "No room beside " << currentFile << " for a copy of it: moving it aside to " << backupFile
-                      << " and the new version in by two renames.";
-        }
+        LOG(Info) << (runs ? "The launcher " : "No room beside ") << currentFile
+                  << (runs ? " still runs and cannot be replaced" : " for a copy of it") << ": moving it aside to "
+                  << backupFile << " and the new version in by two renames.";
         announced = true;
     }
     return moveAside(currentFile, backupFile, oldVersion, system);
@@ -204,6 +199,11 @@ win32::BOOL restore(const std::u16string& backupFile, const std::u16string& curr
     }
     system.setLastError(error);
     return win32::FALSE;
+}
+
+void warnOfLeftoverBackup(const std::u16string& backupFile, std::int32_t errorCode) {
+    LOG(Warning) << "Couldn't remove previous version backup: " << backupFile << " with error code " << errorCode
+                 << ". This is probably OK, but we are not happy about it...";
 }
 
 void announceWait(const std::u16string& newFile) {
@@ -349,15 +349,14 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
             oldVersion = OldVersion::MovedAside;
             LOG(Info) << "Found no " << currentFile << " but its backup " << backupFile
                       << ": the previous version is already backed up, going on with the install.";
-            LOG(Info) << "Installing new version of the launcher...";
         } else if (isMissing(backupFile, system)) {
             oldVersion = OldVersion::Missing;
             LOG(Info) << "Found neither " << currentFile << " nor its backup " << backupFile
                       << ": there is nothing to back up, going on with the install.";
-            LOG(Info) << "Installing new version of the launcher...";
         }
     }
     const bool backUpFirst = oldVersion == OldVersion::InPlace;
+    if (!backUpFirst) LOG(Info) << "Installing new version of the launcher...";
 
     InstallSource source(newFile, currentFile, system);
     // Only a real run moves the backup back.
@@ -439,11 +438,8 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         }
         errorCode = 0;
         // The second name of the old version, which still stands in place, is no longer needed.
-        if (!simulate && oldVersion == OldVersion::InPlace && removeBackup(backupFile, system) == win32::FALSE) {
-            LOG(Warning) << "Couldn't remove previous version backup: " << backupFile << " with error code "
-                         << static_cast<std::int32_t>(system.getLastError())
-                         << ". This is probably OK, but we are not happy about it...";
-        }
+        if (!simulate && oldVersion == OldVersion::InPlace && removeBackup(backupFile, system) == win32::FALSE)
+            warnOfLeftoverBackup(backupFile, static_cast<std::int32_t>(system.getLastError()));
         return UpdateResult::ROLLED_BACK;
     }
     LOG(Info) << "Moved " << newFile << " to " << currentFile << " successfully.";
@@ -461,9 +457,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
     if (!runPhase(kCleanupAttempts, cleanupAttempt, cleanUp, simulate, expectedResult == UpdateResult::COMPLETE_SUCCESS,
                   errorCode, system) &&
         !backupRemoved) {
-        LOG(Warning) << "Couldn't remove previous version backup: " << backupFile
-                     << " with error code " << errorCode
-                     << ". This is probably OK, but we are not happy about it...";
+        warnOfLeftoverBackup(backupFile, errorCode);
         failure = errorCode;
         return UpdateResult::LEFTOVER_BACKUP;
     }
