@@ -360,6 +360,15 @@ INSTANTIATE_TEST_SUITE_P(
             UpdateResult::ROLLED_BACK, 0, kBackingUp + kWaiting + retries(30, 112) + notInstalled(112), 29}),
     [](const ::testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
 
+// A real run on the short names N and C, with the launcher's name held, its lines recorded and
+// dropped.
+UpdateResult updateShortNames(ScriptedSystem& scripted, const char16_t* backup = u"C.backup",
+                              UpdateResult expected = UpdateResult::COMPLETE_SUCCESS) {
+    testing::RecordingSink sink;
+    std::int32_t errorCode = 0;
+    return performUpdate(u"N", u"C", backup, errorCode, false, expected, true, scripted.system());
+}
+
 // The calls of a run on the short names N, C and C.backup, the copy's name without the process
 // id.
 Lines shortCalls(const ScriptedSystem& scripted) {
@@ -423,10 +432,7 @@ TEST(Transaction, CallsEachStepWithItsPathsAndFlags) {
     };
     for (const Case& c : cases) {
         ScriptedSystem scripted(c.script);
-        testing::RecordingSink sink;
-        std::int32_t errorCode = 0;
-        performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_SUCCESS, true,
-                      scripted.system());
+        updateShortNames(scripted);
         const Lines calls = shortCalls(scripted);
         if (c.calls.empty()) {
             EXPECT_EQ(calls.back(), "delete C.partial") << c.name;
@@ -453,12 +459,7 @@ TEST(Transaction, RollbackConfirmsOrMovesBack) {
     };
     for (const Case& c : cases) {
         ScriptedSystem scripted(c.script);
-        testing::RecordingSink sink;
-        std::int32_t errorCode = 0;
-        EXPECT_EQ(performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_SUCCESS, true,
-                                scripted.system()),
-                  UpdateResult::ROLLED_BACK)
-            << c.name;
+        EXPECT_EQ(updateShortNames(scripted), UpdateResult::ROLLED_BACK) << c.name;
         const Lines calls = shortCalls(scripted);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "move N C 9"), 30) << c.name;
         const auto lastInstall = std::find(calls.rbegin(), calls.rend(), "move N C 9").base();
@@ -478,10 +479,7 @@ TEST(Transaction, ClearsReadOnlyAttributesItMustWriteThrough) {
     for (const Case& c : {Case{win32::FILE_ATTRIBUTE_READONLY | kArchive, "32"},
                           Case{win32::FILE_ATTRIBUTE_READONLY, "128"}}) {
         ScriptedSystem scripted({}, {{"C", c.attributes}, {"C.backup", c.attributes}, {"N", c.attributes}});
-        testing::RecordingSink sink;
-        std::int32_t errorCode = 0;
-        EXPECT_EQ(performUpdate(u"N", u"C", u"C.backup", errorCode, false, UpdateResult::COMPLETE_FAILURE, true,
-                                scripted.system()),
+        EXPECT_EQ(updateShortNames(scripted, u"C.backup", UpdateResult::COMPLETE_FAILURE),
                   UpdateResult::COMPLETE_SUCCESS);
         const Lines calls = shortCalls(scripted);
         const auto from = std::find(calls.begin(), calls.end(), "attributes N " + c.cleared);
@@ -522,12 +520,7 @@ TEST(Transaction, AnExceptionPutsBackOnlyAnOldVersionMovedAside) {
     for (const Case& c : cases) {
         ScriptedSystem scripted(c.script, c.attributes);
         scripted.throwsAt = c.throwsAt;
-        testing::RecordingSink sink;
-        std::int32_t errorCode = 0;
-        EXPECT_THROW(performUpdate(u"N", u"C", u"B", errorCode, false, UpdateResult::COMPLETE_SUCCESS, true,
-                                   scripted.system()),
-                     std::bad_alloc)
-            << c.name;
+        EXPECT_THROW(updateShortNames(scripted, u"B"), std::bad_alloc) << c.name;
         ASSERT_GE(scripted.calls.size(), c.lastCalls.size()) << c.name;
         EXPECT_EQ(Lines(scripted.calls.end() - static_cast<std::ptrdiff_t>(c.lastCalls.size()), scripted.calls.end()),
                   c.lastCalls)
@@ -580,11 +573,7 @@ TEST(Transaction, SimulationMatchesTheRealRunOfEachOutcome) {
 TEST(Transaction, ExpectedResultDoesNotSteerARealRun) {
     for (int expected = 0; expected <= 4; ++expected) {
         ScriptedSystem scripted({{"move N C", failures(30, 5)}});
-        testing::RecordingSink sink;
-        std::int32_t errorCode = 0;
-        EXPECT_EQ(performUpdate(u"N", u"C", u"B", errorCode, false, static_cast<UpdateResult>(expected), true,
-                                scripted.system()),
-                  UpdateResult::ROLLED_BACK);
+        EXPECT_EQ(updateShortNames(scripted, u"B", static_cast<UpdateResult>(expected)), UpdateResult::ROLLED_BACK);
     }
 }
 
