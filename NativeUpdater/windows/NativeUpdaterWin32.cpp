@@ -183,10 +183,10 @@ win32::BOOL backUp(const std::u16string& currentFile, const std::u16string& back
     return moveAside(currentFile, backupFile, oldVersion, system);
 }
 
-// One rollback attempt. A failed install leaves the old version in place unless it was
-// moved aside: then only a file at currentFile needs confirming. Otherwise the backup is
-// moved back; when it is gone and a complete launcher stands at currentFile, another updater
-// has put a version in place: nothing is left to restore.
+// One rollback attempt. Unless the old version was moved aside, a failed install has left it
+// in place, and a file at currentFile only needs confirming. Otherwise (or when the launcher
+// went meanwhile) the backup is moved back; when it is gone and a complete launcher stands at
+// currentFile, another updater has put a version in place: nothing is left to restore.
 win32::BOOL restore(const std::u16string& backupFile, const std::u16string& currentFile, OldVersion oldVersion,
                     bool& restoredByAnother, const TransactionSystem& system) {
     if (oldVersion == OldVersion::InPlace && isFile(system.getFileAttributes(currentFile.c_str()))) return win32::TRUE;
