@@ -1,6 +1,6 @@
 """States of the installed launcher that the replacement must carry through: a read-only
 launcher, a folder or a broken download given as the new version, a run that stopped after its
-backup, and a new version on another volume."""
+backup, a launcher simply missing, and a new version on another volume."""
 
 import os
 import re
@@ -152,6 +152,22 @@ class StoppedAfterBackup(UpdaterTestCase):
                                              "successfully."), ("Error", "Update failed!")])
         self.assert_files(current=self.old_bytes, backup=None, new=None)
         self.assertEqual(self.restarted_launcher_arguments(), ["--skipUpdate"])
+
+
+class MissingLauncher(UpdaterTestCase):
+    def test_a_launcher_simply_missing_gets_the_new_version(self):
+        self.current.unlink()
+        run = self.update("--a")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        success = self.success_log()
+        self.assert_log(success[:3] + [
+            ("Info", f"Found neither {self.win(self.current)} nor its backup {self.win(self.backup)}: there is "
+                     "nothing to back up, going on with the install."),
+            ("Info", "Installing new version of the launcher..."),
+        ] + success[5:])
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+        self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
+        self.assert_outcome("COMPLETE_SUCCESS", None, 0)
 
 
 class OtherVolume(UpdaterTestCase):
