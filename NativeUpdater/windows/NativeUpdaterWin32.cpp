@@ -159,26 +159,39 @@ win32::BOOL keepSecondName(const std::u16string& currentFile, const std::u16stri
     return system.flushFile(backupFile.c_str());
 }
 
+// How the backup attempts have found the launcher so far.
+struct BackupAttempts {
+    bool sawItRun = false;
+    bool announced = false;  // that the launcher is moved aside
+};
+
 // One backup attempt: the installed file keeps its name and gets a second one (see
 // keepSecondName), so that the install can replace it in one move. A launcher whose program
 // still runs cannot be replaced, and one beside which not even a copy fits has nothing to be
-// kept by: those are renamed to the backup instead, announced once.
+// kept by: those are renamed to the backup instead, announced once. A launcher seen running
+// for the first time is given one pause to end first: one that another updater has just
+// restarted does.
 win32::BOOL backUp(const std::u16string& currentFile, const std::u16string& backupFile, OldVersion& oldVersion,
-                   bool& announced, const TransactionSystem& system) {
+                   BackupAttempts& attempts, const TransactionSystem& system) {
     // Windows refuses to link or replace a read-only launcher, and to replace or delete a
     // read-only backup; a second name shares the launcher's attribute.
     clearReadOnly(currentFile, system);
     clearReadOnly(backupFile, system);
     const bool runs = system.isRunningProgram(currentFile.c_str());
+    if (runs && !attempts.sawItRun) {
+        attempts.sawItRun = true;
+        system.setLastError(win32::ERROR_ACCESS_DENIED);
+        return win32::FALSE;
+    }
     if (!runs) {
         if (keepSecondName(currentFile, backupFile, system) != win32::FALSE) return win32::TRUE;
         if (system.getLastError() != win32::ERROR_DISK_FULL) return win32::FALSE;
     }
-    if (!announced) {
+    if (!attempts.announced) {
         LOG(Info) << (runs ? "The launcher " : "No room beside ") << currentFile
                   << (runs ? " still runs and cannot be replaced" : " for a copy of it") << ": moving it aside to "
                   << backupFile << " and the new version in by two renames.";
-        announced = true;
+        attempts.announced = true;
     }
     return moveAside(currentFile, backupFile, oldVersion, system);
 }
@@ -383,9 +396,9 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
 
     if (backUpFirst) {
         int backupAttempt = 0;
-        bool announced = false;
-        const auto backUpOldVersion = [&system, &currentFile, &backupFile, &oldVersion, &announced] {
-            return backUp(currentFile, backupFile, oldVersion, announced, system);
+        BackupAttempts attempts;
+        const auto backUpOldVersion = [&system, &currentFile, &backupFile, &oldVersion, &attempts] {
+            return backUp(currentFile, backupFile, oldVersion, attempts, system);
         };
         if (!runPhase(kBackupAttempts, backupAttempt, backUpOldVersion, simulate,
                       expectedResult != UpdateResult::BACKUP_FAILED, errorCode, system)) {

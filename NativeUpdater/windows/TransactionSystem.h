@@ -13,9 +13,10 @@
 
 namespace veltrane::updater {
 
-// Whether file is the program of a process that runs: Windows (and the POSIX layer) refuse to
-// open it for writing with a sharing violation, whatever the opener shares. Such a file can be
-// renamed, but neither replaced nor deleted. A holder that does not share writing looks alike.
+// Whether file is the program of a process that runs: Windows (and the POSIX layer) let it be
+// opened for deletion but refuse to open it for writing, with a sharing violation, whatever
+// the opener shares. Such a file can be renamed, but neither replaced nor deleted. A holder
+// that shares deletion but not writing looks alike.
 bool isRunningProgram(const char16_t* file);
 
 struct TransactionSystem {

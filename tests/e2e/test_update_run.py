@@ -83,20 +83,22 @@ class SuccessfulUpdate(UpdaterTestCase):
 class RunningLauncher(UpdaterTestCase):
     def test_a_launcher_that_runs_on_keeps_its_backup_until_it_exits(self):
         # The installed launcher itself holds the name past the updater's wait: it cannot be
-        # replaced, so it is moved aside, but its backup not deleted while it runs.
+        # replaced, so after one pause for it to end it is moved aside, but its backup not
+        # deleted while it runs.
         self.hold_launcher(8000, program=self.current)
         run = self.update()
         self.assertEqual(run.returncode, 0, run.stderr)
         log = self.log()
-        retries = [line for line in log if ", going for attempt " in line[1]]
+        removing = log.index(("Info", f"Removing backup file {self.win(self.backup)}"))
+        retries = [line for line in log[removing:] if ", going for attempt " in line[1]]
         self.assertGreaterEqual(len(retries), 1)
         self.assertEqual({text.split(",")[0] for _, text in retries}, {"5"})
-        removing = log.index(("Info", f"Removing backup file {self.win(self.backup)}"))
         self.assertEqual(log[removing + 1:removing + 1 + len(retries)], retries)
         success = self.success_log(closed="Launcher isn't closed. :(")
-        moved_aside = ("Info", f"The launcher {self.win(self.current)} still runs and cannot be replaced: moving it "
-                               f"aside to {self.win(self.backup)} and the new version in by two renames.")
-        self.assert_log(success[:3] + [moved_aside] + success[3:], [l for l in log if l not in retries])
+        moved_aside = [("Error", "5, going for attempt 2..."),
+                       ("Info", f"The launcher {self.win(self.current)} still runs and cannot be replaced: moving it "
+                                f"aside to {self.win(self.backup)} and the new version in by two renames.")]
+        self.assert_log(success[:3] + moved_aside + success[3:], log[:removing + 1] + log[removing + 1 + len(retries):])
         self.assert_files(current=self.new_bytes, backup=None, new=None)
 
 

@@ -163,6 +163,8 @@ const Lines kNothingToBackUp = {"Info: Found neither C:\\g\\launcher.exe nor its
                                 "Info: Installing new version of the launcher..."};
 const Lines kStillRuns = {"Info: The launcher C:\\g\\launcher.exe still runs and cannot be replaced: moving it aside "
                           "to C:\\g\\launcher.exe.backup and the new version in by two renames."};
+// The first backup attempt that finds the launcher running waits for it to end.
+const Lines kSeenRunning = retries(2, 5);
 const Lines kNoRoom = {"Info: No room beside C:\\g\\launcher.exe for a copy of it: moving it aside to "
                        "C:\\g\\launcher.exe.backup and the new version in by two renames."};
 const Lines kBackupFailed = {"Error: Could not back up file: C:\\g\\launcher.exe by moving to C:\\g\\launcher.exe.backup."};
@@ -243,11 +245,14 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"no_room_for_a_copy", {kNoLinks, {kBackupCopy, failures(1, 112)}}, UpdateResult::COMPLETE_SUCCESS, 0,
             kBackingUp + kNoRoom + kBackedUp + kInstalled + kRemoved, 0},
         Row{"moved_aside_but_reported_failure", {{kRunning, runs()}, {kMoveAside, failures(1, 1117)}},
-            UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + kStillRuns + kBackedUp + kInstalled + kRemoved, 0, {},
-            false, {{kCurrent, kMoveAside + " 1"}}},
+            UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + kSeenRunning + kStillRuns + kBackedUp + kInstalled + kRemoved,
+            1, {}, false, {{kCurrent, kMoveAside + " 1"}}},
+        // A launcher that another updater has just restarted has ended by the next attempt.
+        Row{"launcher_running_for_a_moment", {{kRunning, runs(1)}}, UpdateResult::COMPLETE_SUCCESS, 0,
+            kBackingUp + kSeenRunning + kBackedUp + kInstalled + kRemoved, 1},
         // Moved by another updater meanwhile: this run has no backup of its own.
         Row{"moved_aside_by_another", {{kRunning, runs()}, {kMoveAside, failures(30, 2)}},
-            UpdateResult::BACKUP_FAILED, 2, kBackingUp + kStillRuns + retries(30, 2) + kBackupFailed, 29,
+            UpdateResult::BACKUP_FAILED, 2, kBackingUp + kSeenRunning + kStillRuns + retries(30, 2, 3) + kBackupFailed, 29,
             {{kCurrent, kMissing}}, false},
         // A failed replacing move leaves the old version in place: the rollback confirms it.
         Row{"install_fails_rollback_confirms", {{kInstallMove, failures(30, 5)}}, UpdateResult::ROLLED_BACK, 0,
@@ -263,24 +268,29 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"install_fails_with_the_launcher_moved_aside",
             {{kRunning, runs()}, {kInstallMove, failures(30, 5)}, {kRollbackMove, failures(7, 32)}},
             UpdateResult::ROLLED_BACK, 0,
-            kBackingUp + kStillRuns + kBackedUp + retries(30, 5) + kInstallFailed + retries(8, 32) + kRestored, 36},
+            kBackingUp + kSeenRunning + kStillRuns + kBackedUp + retries(30, 5) + kInstallFailed + retries(8, 32) + kRestored,
+            37},
         Row{"install_and_rollback_fail", {{kRunning, runs()}, {kInstallMove, failures(30, 5)}, {kRollbackMove, failures(120, 32)}},
             UpdateResult::COMPLETE_FAILURE, 32,
-            kBackingUp + kStillRuns + kBackedUp + retries(30, 5) + kInstallFailed + retries(120, 32) + kNotRestored, 148},
+            kBackingUp + kSeenRunning + kStillRuns + kBackedUp + retries(30, 5) + kInstallFailed + retries(120, 32) +
+                kNotRestored,
+            149},
         // The backup is gone and a complete launcher stands: another updater has put its version
         // in place. A broken one is no launcher.
         Row{"rollback_finds_a_launcher_put_in_place_by_another",
             {{kRunning, runs()}, {kInstallMove, failures(30, 5)}, {kRollbackMove, failures(1, 2)}},
             UpdateResult::ROLLED_BACK, 0,
-            kBackingUp + kStillRuns + kBackedUp + retries(30, 5) + kInstallFailed +
+            kBackingUp + kSeenRunning + kStillRuns + kBackedUp + retries(30, 5) + kInstallFailed +
                 Lines{"Info: Found no C:\\g\\launcher.exe.backup but a launcher at C:\\g\\launcher.exe: another "
                       "updater has put it in place."},
-            29},
+            30},
         Row{"rollback_finds_no_backup_and_a_broken_launcher",
             {{kRunning, runs()}, {kInstallMove, failures(30, 5)}, {kRollbackMove, failures(120, 2)},
              {"check " + kCurrent, failures(120, 193)}},
             UpdateResult::COMPLETE_FAILURE, 2,
-            kBackingUp + kStillRuns + kBackedUp + retries(30, 5) + kInstallFailed + retries(120, 2) + kNotRestored, 148},
+            kBackingUp + kSeenRunning + kStillRuns + kBackedUp + retries(30, 5) + kInstallFailed + retries(120, 2) +
+                kNotRestored,
+            149},
         Row{"backup_cannot_be_deleted", {{kDeleteBackup, failures(30, 5)}}, UpdateResult::LEFTOVER_BACKUP, 5,
             kBackingUp + kBackedUp + kInstalled + retries(30, 5) + leftover(5), 29},
         Row{"delete_fails_once_then_works", {{kDeleteBackup, failures(1, 32)}}, UpdateResult::COMPLETE_SUCCESS, 32,
@@ -323,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"new_version_ready_at_the_last_attempt_beside_a_running_launcher",
             {{"flush " + kNew, failures(29, 32)}, {kRunning, runs()}, {kInstallMove, failures(30, 5)}},
             UpdateResult::ROLLED_BACK, 0,
-            kBackingUp + kWaiting + retries(30, 32) + kStillRuns + kBackedUp + kInstallFailed + kRestored, 29},
+            kBackingUp + kWaiting + retries(30, 32) + kSeenRunning + kStillRuns + kBackedUp + kInstallFailed + kRestored,
+            30},
         // An earlier run stopped after moving the launcher aside: the install goes on from there.
         Row{"only_the_backup_is_there", {}, UpdateResult::COMPLETE_SUCCESS, 0,
             kBackingUp + kResumed + kInstalled + kRemoved, 0, {{kCurrent, kMissing}}},
@@ -424,7 +435,7 @@ TEST(Transaction, CallsEachStepWithItsPathsAndFlags) {
         // into place: the second rename writes both through.
         {"a launcher that still runs",
          {{"running C", runs()}},
-         prepared + Lines{"running C", "move C C.backup 1", "move N C 9"} + cleanedUp},
+         prepared + Lines{"running C", "running C", "move C C.backup 1", "move N C 9"} + cleanedUp},
         {"not even a copy fits",
          {{link("C.backup", "C"), failures(1, win32::ERROR_INVALID_FUNCTION)}, {copy("C", "C.backup"), failures(1, 112)}},
          prepared + Lines{"running C", "link C.backup C", "copy C C.backup", "move C C.backup 1", "move N C 9"} +
@@ -506,7 +517,7 @@ TEST(Transaction, AnExceptionPutsBackOnlyAnOldVersionMovedAside) {
     const Case cases[] = {
         {"resumed, in the install", {{"move B C", failures(2, 32)}}, {{"C", kMissing}}, "move N C", movedBack, 2},
         {"moved aside, in the install", {{"running C", runs()}, {"move B C", failures(2, 32)}}, {}, "move N C",
-         movedBack, 2},
+         movedBack, 3},
         {"in place, in the install", {}, {}, "move N C", {"link B C", "move N C 9"}, 0},
         {"before the backup", {}, {}, "flush N", {"flush N"}, 0},
         {"resumed, in the cleanup", {}, {{"C", kMissing}}, "delete B", {"move N C 9", "delete B"}, 0},
@@ -515,7 +526,7 @@ TEST(Transaction, AnExceptionPutsBackOnlyAnOldVersionMovedAside) {
          {},
          "delete B",
          {"move N C 9", "move N C 9", "delete B"},
-         1},
+         2},
     };
     for (const Case& c : cases) {
         ScriptedSystem scripted(c.script, c.attributes);
