@@ -10,7 +10,9 @@
 
 #include "NativeUpdater/windows/NativeUpdaterWin32.h"
 #include "tests/support/RecordingSink.h"
+#include "tests/support/TempFolder.h"
 #include "win32/process.h"
+#include "win32/scoped_handle.h"
 
 namespace veltrane::updater {
 namespace {
@@ -586,6 +588,27 @@ TEST(Transaction, ExpectedResultDoesNotSteerARealRun) {
         ScriptedSystem scripted({{"move N C", failures(30, 5)}});
         EXPECT_EQ(updateShortNames(scripted, u"B", static_cast<UpdateResult>(expected)), UpdateResult::ROLLED_BACK);
     }
+}
+
+// What the backup asks before it gives the launcher a second name. A file that another handle
+// holds whole for a moment (another updater's rename onto it) refuses a writer too, but is no
+// running program; this test's own program is one.
+class RunningProgram : public testing::TempFolder {};
+
+TEST_F(RunningProgram, IsToldFromAFileHeldWhole) {
+    testing::write_file(std_path("launcher.exe"), "a launcher");
+    const std::u16string file = windows_path(u"launcher.exe");
+    EXPECT_FALSE(isRunningProgram(file.c_str()));
+    {
+        const win32::FileHandle whole(win32::CreateFileW(file.c_str(), win32::GENERIC_READ | win32::DELETE, 0, nullptr,
+                                                         win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(whole.valid());
+        EXPECT_FALSE(isRunningProgram(file.c_str()));
+    }
+    std::u16string self(1024, u'\0');
+    self.resize(win32::GetModuleFileNameW(nullptr, self.data(), static_cast<win32::DWORD>(self.size())));
+    ASSERT_FALSE(self.empty());
+    EXPECT_TRUE(isRunningProgram(self.c_str()));
 }
 
 }  // namespace
