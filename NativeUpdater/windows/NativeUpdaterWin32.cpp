@@ -30,6 +30,7 @@ constexpr int kBackupAttempts = 30;
 constexpr int kInstallAttempts = 30;
 constexpr int kRollbackAttempts = 120;
 constexpr int kCleanupAttempts = 30;
+constexpr int kStartAttempts = 5;
 constexpr win32::DWORD kInPlaceMove = win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH;
 // The rename that moves the old version aside, where it cannot stay in place, is put on disk
 // by the install's write-through in the same folder: see the README's "What a power cut leaves".
@@ -526,7 +527,17 @@ int reportOutcome(UpdateResult result, std::int32_t errorCode, const std::u16str
                 for (const std::u16string& argument : passThroughArgs) LOG(Info) << argument;
             }
         } else {
-            const ProcessStart launcher = startLauncher(currentFile, passThroughArgs);
+            ProcessStart launcher = startLauncher(currentFile, passThroughArgs);
+            // A launcher just put in place is often opened for a moment, by a scanner or another
+            // updater, and its start refused meanwhile with a sharing violation.
+            for (int attempt = 1; !launcher.started && launcher.error == win32::ERROR_SHARING_VIOLATION &&
+                                  attempt < kStartAttempts;
+                 ++attempt) {
+                LOG(Error) << static_cast<std::int32_t>(launcher.error) << ", going for attempt " << attempt + 1
+                           << "...";
+                win32::Sleep(kRetryPauseMs);
+                launcher = startLauncher(currentFile, passThroughArgs);
+            }
             if (!launcher.started) {
                 LOG(Error) << "Could not start the launcher: " << currentFile << " with error code "
                            << static_cast<std::int32_t>(launcher.error) << ".";
