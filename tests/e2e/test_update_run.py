@@ -297,19 +297,16 @@ class Platform(UpdaterTestCase):
         self.assertEqual(self.log()[-1], ("Info", "Update succeeded!"))
 
     def test_file_in_use_then_released(self):
-        # A launcher held open without sharing waits with its name in place: for its second
-        # name under Wine (32), for the move that replaces it here (5, as Windows replaces no
-        # file that is open).
+        # A launcher held open without sharing waits with its name in place, for the move that
+        # replaces it (5: Windows replaces no file that is open).
         self.hold_file(self.current, 3000)
         run = self.update()
         self.assertEqual(run.returncode, 0, run.stderr)
         log = self.log()
         retries = [i for i, (_, t) in enumerate(log) if ", going for attempt " in t]
         self.assertGreaterEqual(len(retries), 1)
-        self.assertEqual({log[i][1].split(",")[0] for i in retries}, {"32" if WINE else "5"}, log)
-        waited_for = (f"Previous version has been backed up as {self.win(self.backup)}." if WINE
-                      else f"Moved {self.win(self.new)} to {self.win(self.current)} successfully.")
-        self.assertEqual(log[retries[-1] + 1][1], waited_for)
+        self.assertEqual({log[i][1].split(",")[0] for i in retries}, {"5"}, log)
+        self.assertEqual(log[retries[-1] + 1][1], f"Moved {self.win(self.new)} to {self.win(self.current)} successfully.")
         self.assert_files(current=self.new_bytes, backup=None, new=None)
 
     @unittest.skipUnless(WINE, "only Windows refuses to move a file that is open without sharing")
