@@ -30,11 +30,11 @@ constexpr int kBackupAttempts = 30;
 constexpr int kInstallAttempts = 30;
 constexpr int kRollbackAttempts = 120;
 constexpr int kCleanupAttempts = 30;
-// No move copies: across volumes the new version is copied beside the installed file first.
+constexpr int kStartAttempts = 5;
 constexpr win32::DWORD kInPlaceMove = win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH;
-// The backup's rename is put on disk by the install's write-through, which follows at once in
-// the same folder (or by the rollback's): see the README's "What a power cut leaves".
-constexpr win32::DWORD kBackupMove = win32::MOVEFILE_REPLACE_EXISTING;
+// The rename that moves the old version aside, where it cannot stay in place, is put on disk
+// by the install's write-through in the same folder: see the README's "What a power cut leaves".
+constexpr win32::DWORD kMoveAside = win32::MOVEFILE_REPLACE_EXISTING;
 
 struct SimulationSwitch {
     const char16_t* text;
@@ -52,11 +52,6 @@ void showMessage(const std::u16string& text) {
     win32::MessageBoxW(nullptr, text.c_str(), kCaption, win32::MB_OK);
 }
 
-// One phase: attempts up to `attempts`, counted in `attempt` (those made so far, which a phase
-// may share with the one before it); each after the first comes after a retry line and (in a
-// real run) a pause, with beforeRetries called (on about) once before the first retry line. A real
-// attempt that fails with a hopeless error ends the phase at once. A simulated phase succeeds
-// or fails without any call.
 // One attempt of a phase: a callable borrowed for the length of the phase, which one copy of
 // the retry loop calls for every phase.
 class Attempt {
@@ -72,12 +67,17 @@ private:
     win32::BOOL (*call_)(const void*);
 };
 
+// One phase: attempts up to `attempts`, counted in `attempt` (those made so far, which a phase
+// may share with the one before it, whose last attempt this phase's first one goes on with);
+// each after the first comes after a retry line and (in a real run) a pause, with
+// beforeRetries called (on about) once before the first retry line. A real attempt that fails
+// with a hopeless error ends the phase at once. A simulated phase succeeds or fails without
+// any call.
 bool runPhase(int attempts, int& attempt, Attempt operation, bool simulate, bool simulatedSuccess,
               std::int32_t& errorCode, const TransactionSystem& system, std::initializer_list<win32::DWORD> hopeless = {},
               void (*beforeRetries)(const std::u16string&) = nullptr, const std::u16string& about = {}) {
-    if (attempt >= attempts) return false;
     for (const int first = attempt;;) {
-        if (attempt > 0) {
+        if (attempt > first) {
             if (attempt == first + 1 && beforeRetries != nullptr) beforeRetries(about);
             LOG(Error) << errorCode << ", going for attempt " << attempt + 1 << "...";
             if (!simulate) system.sleep(kRetryPauseMs);
@@ -91,35 +91,119 @@ bool runPhase(int attempts, int& attempt, Attempt operation, bool simulate, bool
     }
 }
 
-// Whether the old version stands only at the backup path: no file at currentFile (it is
-// missing, not merely unreadable) and a file at backupFile.
+// Where the previous version stands while the new one goes in.
+enum class OldVersion {
+    // At currentFile, and (once backed up) at backupFile too, as a second name or a copy: the
+    // install replaces it in one move.
+    InPlace,
+    // Only at backupFile: renamed there, by this run or by one that stopped midway.
+    MovedAside,
+    // Nowhere: the launcher is missing and so is its backup.
+    Missing,
+};
+
+// Whether nothing stands at file: it is missing, not merely unreadable.
+bool isMissing(const std::u16string& file, const TransactionSystem& system) {
+    return system.getFileAttributes(file.c_str()) == win32::INVALID_FILE_ATTRIBUTES &&
+           system.getLastError() == win32::ERROR_FILE_NOT_FOUND;
+}
+
+// Whether the old version stands only at the backup path: no file at currentFile and a file
+// at backupFile.
 bool onlyTheBackupStands(const std::u16string& currentFile, const std::u16string& backupFile,
                          const TransactionSystem& system) {
-    if (system.getFileAttributes(currentFile.c_str()) != win32::INVALID_FILE_ATTRIBUTES ||
-        system.getLastError() != win32::ERROR_FILE_NOT_FOUND)
-        return false;
-    return isFile(system.getFileAttributes(backupFile.c_str()));
+    return isMissing(currentFile, system) && isFile(system.getFileAttributes(backupFile.c_str()));
 }
 
-// One backup attempt. A rename that happened but reported a failure (its write-through did
-// not complete) has made the backup all the same. A missing launcher is no such case: another
-// updater has moved it.
-win32::BOOL backUp(const std::u16string& currentFile, const std::u16string& backupFile, const TransactionSystem& system) {
-    // The backup keeps the read-only attribute of the launcher it was made from.
+// A backup that is already gone, deleted by another updater, counts as removed.
+win32::BOOL removeBackup(const std::u16string& backupFile, const TransactionSystem& system) {
     clearReadOnly(backupFile, system);
-    if (system.moveFileEx(currentFile.c_str(), backupFile.c_str(), kBackupMove) != win32::FALSE) return win32::TRUE;
-    const win32::DWORD error = system.getLastError();
-    if (error != win32::ERROR_FILE_NOT_FOUND && error != win32::ERROR_PATH_NOT_FOUND &&
-        onlyTheBackupStands(currentFile, backupFile, system))
-        return win32::TRUE;
-    system.setLastError(error);
-    return win32::FALSE;
+    if (system.deleteFile(backupFile.c_str()) != win32::FALSE) return win32::TRUE;
+    return system.getLastError() == win32::ERROR_FILE_NOT_FOUND ? win32::TRUE : win32::FALSE;
 }
 
-// One rollback attempt. When the backup is gone and a complete launcher stands at
+// Renames currentFile to backupFile. A rename that happened but reported a failure (its
+// write-through did not complete) has moved it all the same. A missing launcher is no such
+// case: another updater has moved it.
+win32::BOOL moveAside(const std::u16string& currentFile, const std::u16string& backupFile, OldVersion& oldVersion,
+                      const TransactionSystem& system) {
+    if (system.moveFileEx(currentFile.c_str(), backupFile.c_str(), kMoveAside) == win32::FALSE) {
+        const win32::DWORD error = system.getLastError();
+        if (error == win32::ERROR_FILE_NOT_FOUND || error == win32::ERROR_PATH_NOT_FOUND ||
+            !onlyTheBackupStands(currentFile, backupFile, system)) {
+            system.setLastError(error);
+            return win32::FALSE;
+        }
+    }
+    oldVersion = OldVersion::MovedAside;
+    return win32::TRUE;
+}
+
+// Gives the installed file a second name at backupFile, an earlier backup replaced: a hard
+// link, or where the volume has none a copy, flushed.
+win32::BOOL keepSecondName(const std::u16string& currentFile, const std::u16string& backupFile,
+                           const TransactionSystem& system) {
+    for (bool replaced = false;; replaced = true) {
+        if (system.createHardLink(backupFile.c_str(), currentFile.c_str()) != win32::FALSE) return win32::TRUE;
+        const win32::DWORD error = system.getLastError();
+        if (error != win32::ERROR_ALREADY_EXISTS || replaced) {
+            // A launcher that is not there to be linked (or a backup that came back meanwhile)
+            // is not there to be copied either.
+            if (error == win32::ERROR_FILE_NOT_FOUND || error == win32::ERROR_PATH_NOT_FOUND ||
+                error == win32::ERROR_ALREADY_EXISTS)
+                return win32::FALSE;
+            break;
+        }
+        if (removeBackup(backupFile, system) == win32::FALSE) return win32::FALSE;
+    }
+    if (system.copyFile(currentFile.c_str(), backupFile.c_str()) == win32::FALSE) return win32::FALSE;
+    return system.flushFile(backupFile.c_str());
+}
+
+// How the backup attempts have found the launcher so far.
+struct BackupAttempts {
+    bool sawItRun = false;
+    bool announced = false;  // that the launcher is moved aside
+};
+
+// One backup attempt: the installed file keeps its name and gets a second one (see
+// keepSecondName), so that the install can replace it in one move. A launcher whose program
+// still runs cannot be replaced, and one beside which not even a copy fits has nothing to be
+// kept by: those are renamed to the backup instead, announced once. A launcher seen running
+// for the first time is given one pause to end first: one that another updater has just
+// restarted does.
+win32::BOOL backUp(const std::u16string& currentFile, const std::u16string& backupFile, OldVersion& oldVersion,
+                   BackupAttempts& attempts, const TransactionSystem& system) {
+    // Windows refuses to link or replace a read-only launcher, and to replace or delete a
+    // read-only backup; a second name shares the launcher's attribute.
+    clearReadOnly(currentFile, system);
+    clearReadOnly(backupFile, system);
+    const bool runs = system.isRunningProgram(currentFile.c_str());
+    if (runs && !attempts.sawItRun) {
+        attempts.sawItRun = true;
+        system.setLastError(win32::ERROR_ACCESS_DENIED);
+        return win32::FALSE;
+    }
+    if (!runs) {
+        if (keepSecondName(currentFile, backupFile, system) != win32::FALSE) return win32::TRUE;
+        if (system.getLastError() != win32::ERROR_DISK_FULL) return win32::FALSE;
+    }
+    if (!attempts.announced) {
+        LOG(Info) << (runs ? "The launcher " : "No room beside ") << currentFile
+                  << (runs ? " still runs and cannot be replaced" : " for a copy of it") << ": moving it aside to "
+                  << backupFile << " and the new version in by two renames.";
+        attempts.announced = true;
+    }
+    return moveAside(currentFile, backupFile, oldVersion, system);
+}
+
+// One rollback attempt. Unless the old version was moved aside, a failed install has left it
+// in place, and a file at currentFile only needs confirming. Otherwise (or when the launcher
+// went meanwhile) the backup is moved back; when it is gone and a complete launcher stands at
 // currentFile, another updater has put a version in place: nothing is left to restore.
-win32::BOOL restore(const std::u16string& backupFile, const std::u16string& currentFile, bool& restoredByAnother,
-                    const TransactionSystem& system) {
+win32::BOOL restore(const std::u16string& backupFile, const std::u16string& currentFile, OldVersion oldVersion,
+                    bool& restoredByAnother, const TransactionSystem& system) {
+    if (oldVersion == OldVersion::InPlace && isFile(system.getFileAttributes(currentFile.c_str()))) return win32::TRUE;
     if (system.moveFileEx(backupFile.c_str(), currentFile.c_str(), kInPlaceMove) != win32::FALSE) return win32::TRUE;
     const win32::DWORD error = system.getLastError();
     if (error == win32::ERROR_FILE_NOT_FOUND && isFile(system.getFileAttributes(currentFile.c_str())) &&
@@ -131,12 +215,9 @@ win32::BOOL restore(const std::u16string& backupFile, const std::u16string& curr
     return win32::FALSE;
 }
 
-// One cleanup attempt. A backup that is already gone, deleted by another updater, counts as
-// removed.
-win32::BOOL removeBackup(const std::u16string& backupFile, const TransactionSystem& system) {
-    clearReadOnly(backupFile, system);
-    if (system.deleteFile(backupFile.c_str()) != win32::FALSE) return win32::TRUE;
-    return system.getLastError() == win32::ERROR_FILE_NOT_FOUND ? win32::TRUE : win32::FALSE;
+void warnOfLeftoverBackup(const std::u16string& backupFile, std::int32_t errorCode) {
+    LOG(Warning) << "Couldn't remove previous version backup: " << backupFile << " with error code " << errorCode
+                 << ". This is probably OK, but we are not happy about it...";
 }
 
 void announceWait(const std::u16string& newFile) {
@@ -280,22 +361,29 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         LOG(Warning) << "Could not remove what an interrupted run left beside " << currentFile << ", error code "
                      << static_cast<std::int32_t>(system.getLastError()) << ": the next run removes it.";
     }
-    // Without the launcher's name another updater may be at work, and the backup its own.
-    const bool resumed = !simulate && launcherNameHeld && onlyTheBackupStands(currentFile, backupFile, system);
-    if (resumed) {
-        LOG(Info) << "Found no " << currentFile << " but its backup " << backupFile
-                  << ": the previous version is already backed up, going on with the install.";
-        LOG(Info) << "Installing new version of the launcher...";
+    OldVersion oldVersion = OldVersion::InPlace;
+    if (!simulate && isMissing(currentFile, system)) {
+        // Without the launcher's name another updater may be at work, and the backup its own.
+        if (launcherNameHeld && isFile(system.getFileAttributes(backupFile.c_str()))) {
+            oldVersion = OldVersion::MovedAside;
+            LOG(Info) << "Found no " << currentFile << " but its backup " << backupFile
+                      << ": the previous version is already backed up, going on with the install.";
+        } else if (isMissing(backupFile, system)) {
+            oldVersion = OldVersion::Missing;
+            LOG(Info) << "Found neither " << currentFile << " nor its backup " << backupFile
+                      << ": there is nothing to back up, going on with the install.";
+        }
     }
+    const bool backUpFirst = oldVersion == OldVersion::InPlace;
+    if (!backUpFirst) LOG(Info) << "Installing new version of the launcher...";
 
     InstallSource source(newFile, currentFile, backupFile, system);
     // Only a real run moves the backup back.
     BackupGuard backupGuard(backupFile, currentFile, system);
-    if (resumed) backupGuard.arm();
+    if (oldVersion == OldVersion::MovedAside) backupGuard.arm();
     // The install's attempts: those that make the new version ready, while the old one still
-    // stands, and those that rename it into place.
+    // stands, and those that move it into place.
     int installAttempt = 0;
-    bool installed = false;
     bool prepared = simulate;
     if (!simulate) {
         const auto prepare = [&source] { return source.prepare(); };
@@ -304,8 +392,8 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         prepared = runPhase(kInstallAttempts, installAttempt, prepare, false, false, errorCode, system,
                             {win32::ERROR_DIRECTORY_NOT_SUPPORTED, win32::ERROR_BAD_EXE_FORMAT,
                              win32::ERROR_INVALID_PARAMETER},
-                            resumed ? nullptr : announceWait, newFile);
-        if (!prepared && !resumed) {
+                            backUpFirst ? announceWait : nullptr, newFile);
+        if (!prepared && backUpFirst) {
             failure = errorCode;
             switch (source.failure()) {
                 case InstallSource::Failure::LaunchersFolder:
@@ -328,10 +416,11 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         }
     }
 
-    if (!resumed) {
+    if (backUpFirst) {
         int backupAttempt = 0;
-        const auto backUpOldVersion = [&system, &currentFile, &backupFile] {
-            return backUp(currentFile, backupFile, system);
+        BackupAttempts attempts;
+        const auto backUpOldVersion = [&system, &currentFile, &backupFile, &oldVersion, &attempts] {
+            return backUp(currentFile, backupFile, oldVersion, attempts, system);
         };
         if (!runPhase(kBackupAttempts, backupAttempt, backUpOldVersion, simulate,
                       expectedResult != UpdateResult::BACKUP_FAILED, errorCode, system)) {
@@ -340,18 +429,8 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
             failure = errorCode;
             return UpdateResult::BACKUP_FAILED;
         }
-        if (!simulate) backupGuard.arm();
+        if (oldVersion == OldVersion::MovedAside) backupGuard.arm();
         errorCode = 0;
-        // The install's first rename follows the backup's at once; their lines come after.
-        if (!simulate) {
-            installed = source.install() != win32::FALSE;
-            if (installed) {
-                backupGuard.disarm();
-            } else {
-                errorCode = static_cast<std::int32_t>(system.getLastError());
-                ++installAttempt;
-            }
-        }
         LOG(Info) << "Previous version has been backed up as " << backupFile << ".";
         LOG(Info) << "Installing new version of the launcher...";
     }
@@ -361,19 +440,24 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
         if (done != win32::FALSE) backupGuard.disarm();
         return done;
     };
-    if (!installed && (!prepared || !runPhase(kInstallAttempts, installAttempt, installNewVersion, simulate,
-                                              installSucceeds, errorCode, system))) {
+    if (!prepared || !runPhase(kInstallAttempts, installAttempt, installNewVersion, simulate, installSucceeds,
+                               errorCode, system)) {
         LOG(Error) << "Failed to install update: " << newFile
                    << ". Going to attempt a rollback.";
         failure = errorCode;
         LOG(Info) << "Restoring the old version of the launcher...";
         bool restoredByAnother = false;
-        const auto restoreOldVersion = [&system, &backupFile, &currentFile, &restoredByAnother] {
-            return restore(backupFile, currentFile, restoredByAnother, system);
+        const auto restoreOldVersion = [&system, &backupFile, &currentFile, oldVersion, &restoredByAnother] {
+            return restore(backupFile, currentFile, oldVersion, restoredByAnother, system);
         };
         int rollbackAttempt = 0;
-        const bool restored = runPhase(kRollbackAttempts, rollbackAttempt, restoreOldVersion, simulate,
-                                       expectedResult == UpdateResult::ROLLED_BACK, errorCode, system);
+        // Without a backup there is nothing to wait for: a launcher that another updater has put
+        // in place is found at the first attempt.
+        const std::initializer_list<win32::DWORD> nothingToRestore = {win32::ERROR_FILE_NOT_FOUND};
+        const bool restored =
+            runPhase(kRollbackAttempts, rollbackAttempt, restoreOldVersion, simulate,
+                     expectedResult == UpdateResult::ROLLED_BACK, errorCode, system,
+                     oldVersion == OldVersion::Missing ? nothingToRestore : std::initializer_list<win32::DWORD>{});
         backupGuard.disarm();
         if (!restored) {
             LOG(Error) << "Could not restore file by moving: " << backupFile << " to "
@@ -388,6 +472,9 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
             LOG(Info) << "Restored " << backupFile << " to " << currentFile << " successfully.";
         }
         errorCode = 0;
+        // The second name of the old version, which still stands in place, is no longer needed.
+        if (!simulate && oldVersion == OldVersion::InPlace && removeBackup(backupFile, system) == win32::FALSE)
+            warnOfLeftoverBackup(backupFile, static_cast<std::int32_t>(system.getLastError()));
         return UpdateResult::ROLLED_BACK;
     }
     LOG(Info) << "Moved " << newFile << " to " << currentFile << " successfully.";
@@ -398,9 +485,7 @@ UpdateResult performUpdate(const std::u16string& newFile, const std::u16string& 
     const auto cleanUp = [&system, &backupFile] { return removeBackup(backupFile, system); };
     if (!runPhase(kCleanupAttempts, cleanupAttempt, cleanUp, simulate, expectedResult == UpdateResult::COMPLETE_SUCCESS,
                   errorCode, system)) {
-        LOG(Warning) << "Couldn't remove previous version backup: " << backupFile
-                     << " with error code " << errorCode
-                     << ". This is probably OK, but we are not happy about it...";
+        warnOfLeftoverBackup(backupFile, errorCode);
         failure = errorCode;
         return UpdateResult::LEFTOVER_BACKUP;
     }
@@ -452,7 +537,17 @@ int reportOutcome(UpdateResult result, std::int32_t errorCode, const std::u16str
                 for (const std::u16string& argument : passThroughArgs) LOG(Info) << argument;
             }
         } else {
-            const ProcessStart launcher = startLauncher(currentFile, passThroughArgs);
+            ProcessStart launcher = startLauncher(currentFile, passThroughArgs);
+            // A launcher just put in place is often opened for a moment, by a scanner or another
+            // updater, and its start refused meanwhile with a sharing violation.
+            for (int attempt = 1; !launcher.started && launcher.error == win32::ERROR_SHARING_VIOLATION &&
+                                  attempt < kStartAttempts;
+                 ++attempt) {
+                LOG(Error) << static_cast<std::int32_t>(launcher.error) << ", going for attempt " << attempt + 1
+                           << "...";
+                win32::Sleep(kRetryPauseMs);
+                launcher = startLauncher(currentFile, passThroughArgs);
+            }
             if (!launcher.started) {
                 LOG(Error) << "Could not start the launcher: " << currentFile << " with error code "
                            << static_cast<std::int32_t>(launcher.error) << ".";

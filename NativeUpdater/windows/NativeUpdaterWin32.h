@@ -11,16 +11,23 @@
 
 namespace veltrane::updater {
 
-// Moves currentFile aside to backupFile, newFile into its place, the backup back if that
-// fails, and deletes the backup once the new version stands; every step retried. errorCode
-// receives GetLastError() of each failed attempt and is reset after certain successes.
+// Backs currentFile up to backupFile, puts newFile in its place, restores the old version if
+// that fails, and deletes the backup once the new version stands; every step retried.
+// errorCode receives GetLastError() of each failed attempt and is reset after certain
+// successes.
 //
-// The new version is made ready before the old one is moved aside (see InstallSource): a
-// folder, a missing or a held new version keeps the old version in place and, once the
-// install's attempts are spent, ends in ROLLED_BACK without having moved anything. Then the
-// two renames follow each other. A run that holds the launcher's name (launcherNameHeld) and
-// finds only the backup, left by a run that stopped midway, goes on from the install; one
-// that stops by an exception between the backup and the install puts the backup back first.
+// The new version is made ready before anything else (see InstallSource): a folder, a missing
+// or a held new version keeps the old version in place and, once the install's attempts are
+// spent, ends in ROLLED_BACK without having touched anything. The backup is a second name of
+// the installed file (a hard link, or a flushed copy where the volume has no links), and the
+// install replaces the installed file in one move, so that its name holds the old version or
+// the new one throughout; a failed install leaves the old one there, and the rollback only
+// confirms it. Only a launcher whose program still runs (which cannot be replaced, only
+// renamed), or one beside which not even a copy fits, is renamed to the backup first, the new
+// version renamed in after it. A run that holds the launcher's name (launcherNameHeld) and
+// finds only the backup, left by a run that stopped between those renames, goes on from the
+// install; one that finds neither launcher nor backup installs the new version; one that stops
+// by an exception while the old version stands only at the backup path puts it back first.
 // A simulated run touches no file, never waits and returns expectedResult. failedStepError,
 // when given, receives the last error of the step whose every attempt failed (the install's
 // after a rollback, where errorCode is 0), or 0.

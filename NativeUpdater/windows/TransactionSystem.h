@@ -14,6 +14,12 @@
 
 namespace veltrane::updater {
 
+// Whether file is the program of a process that runs: Windows (and the POSIX layer) let it be
+// opened for deletion but refuse to open it for writing, with a sharing violation, whatever
+// the opener shares. Such a file can be renamed, but neither replaced nor deleted. A holder
+// that shares deletion but not writing looks alike.
+bool isRunningProgram(const char16_t* file);
+
 struct TransactionSystem {
     std::function<win32::BOOL(const char16_t*, const char16_t*, win32::DWORD)> moveFileEx = win32::MoveFileExW;
     std::function<win32::BOOL(const char16_t*)> deleteFile = win32::DeleteFileW;
@@ -29,6 +35,7 @@ struct TransactionSystem {
     std::function<win32::BOOL(const char16_t*, FileIdentity&)> identifyFile = updater::identifyFile;
     // (model, file)
     std::function<void(const char16_t*, const char16_t*)> takePermissions = win32::takePermissionsOf;
+    std::function<bool(const char16_t*)> isRunningProgram = updater::isRunningProgram;
     std::function<win32::BOOL(const char16_t*)> checkProgram = updater::checkProgram;
     std::function<win32::BOOL(const char16_t*, const char16_t*)> removeInterruptedCopies =
         updater::removeInterruptedCopies;

@@ -19,10 +19,13 @@
 //   fsync FILE, fsyncdir PATH    fsync or fdatasync of a file or a folder
 //   sync                         sync, syncfs
 //
-// glibc's own functions (fopen and its writes, for one) call the system without going through
-// these names, so what they change is not seen; the test compares the record, replayed, with
-// what the run left, which tells when something was missed.
+// glibc's own functions call the system without going through these names, so stdio streams
+// are followed here too: fopen's create or truncate, and fwrite's bytes, written down when the
+// stream takes them (the crash model loses any of them until the file is synced, so a buffer
+// not yet flushed is no state it misses). What else glibc changes is not seen; the test
+// compares the record, replayed, with what the run left, which tells when something was missed.
 #include <dlfcn.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/sendfile.h>
@@ -35,6 +38,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -373,9 +377,61 @@ ssize_t copied(ssize_t result, int input, off_t inputOffset, const std::string& 
     return static_cast<ssize_t>(call.restore());
 }
 
+// The open flags of an fopen mode: what it creates or truncates.
+int streamFlags(const char* mode) {
+    if (mode == nullptr) return 0;
+    const int access = std::strchr(mode, '+') != nullptr ? O_RDWR : O_WRONLY;
+    switch (mode[0]) {
+        case 'w': return access | O_CREAT | O_TRUNC;
+        case 'a': return access | O_CREAT | O_APPEND;
+        default: return std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY;
+    }
+}
+
+// fopen's create or truncate, as open's.
+FILE* openStream(const char* text, const char* mode, FILE* (*open)(const char*, const char*)) {
+    const int flags = streamFlags(mode);
+    const bool changes = (flags & (O_CREAT | O_TRUNC)) != 0;
+    const std::string path = changes ? resolve(AT_FDCWD, text) : std::string();
+    const bool watched = changes && underRoots(path);
+    const bool existed = watched && !nameId(path).empty();
+    FILE* const stream = open(text, mode);
+    const int error = errno;
+    struct stat status {};
+    if (watched && stream != nullptr && ::fstat(::fileno(stream), &status) == 0 && S_ISREG(status.st_mode)) {
+        if (!existed) {
+            record({"create", escaped(path), fileId(status), std::to_string(status.st_mode & 07777)});
+        } else if ((flags & O_TRUNC) != 0) {
+            record({"truncate", fileId(status), "0"});
+        }
+    }
+    errno = error;
+    return stream;
+}
+
 }  // namespace
 
 extern "C" {
+
+FILE* fopen(const char* path, const char* mode) {
+    static const auto real = NEXT(fopen);
+    return openStream(path, mode, real);
+}
+FILE* fopen64(const char* path, const char* mode) {
+    static const auto real = NEXT(fopen64);
+    return openStream(path, mode, real);
+}
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
+    static const auto real = NEXT(fwrite);
+    const int fd = ::fileno(stream);
+    const std::string file = fd >= 0 ? watchedFile(fd) : std::string();
+    const off_t offset = file.empty() ? 0 : ::ftello(stream);
+    const size_t written = real(data, size, count, stream);
+    const int error = errno;
+    if (offset >= 0) recordWrite(file, offset, static_cast<const char*>(data), written * size);
+    errno = error;
+    return written;
+}
 
 int openat(int folder, const char* path, int flags, ...) {
     va_list arguments;

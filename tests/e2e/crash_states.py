@@ -91,18 +91,22 @@ class UnsupportedRecord(Exception):
 
 
 class Snapshot:
-    """The watched folders as they stand: their folders, names, and files' bytes and modes."""
+    """The watched folders as they stand: their folders, names, and files' bytes and modes,
+    but for the paths ignored."""
 
-    def __init__(self, roots):
+    def __init__(self, roots, ignored=()):
         self.folders = set()
         self.names = {}  # path -> file
         self.contents = {}  # file -> bytes
         self.modes = {}  # file -> permission bits
+        self.ignored = set(ignored)
         for root in roots:
             for folder, _, files in os.walk(root):
                 self.folders.add(folder)
                 for name in files:
                     path = os.path.join(folder, name)
+                    if path in self.ignored:
+                        continue
                     status = os.lstat(path)
                     if not stat.S_ISREG(status.st_mode):
                         raise UnsupportedRecord(f"{path} is not a file or a folder")
@@ -113,9 +117,11 @@ class Snapshot:
 
 
 def read_record(record, snapshot):
-    """The operations of a record, their files named for the model."""
+    """The operations of a record, their files named for the model; those on a file made at a
+    path the snapshot ignores are left out."""
     operations = []
     current = {}  # device:inode -> the model's file that has it now
+    ignored = set()  # device:inode of files made at an ignored path
     made = 0
     lines = os.fsdecode(record.read_bytes()).splitlines() if record.exists() else []
     for line in lines:
@@ -127,7 +133,13 @@ def read_record(record, snapshot):
                 raise UnsupportedRecord(f"call {index} ({line}) acts on a file from outside the folders watched")
             return current.get(field, field)
 
+        if kind == "create" and _path(fields[0]) in snapshot.ignored:
+            ignored.add(fields[1])
+            continue
+        if kind in DATA_KINDS | {"fsync"} and fields[0] in ignored:
+            continue
         if kind == "create":
+            ignored.discard(fields[1])
             made += 1
             current[fields[1]] = f"{fields[1]}#{made}"
             op = Operation(index, kind, path=_path(fields[0]), file=current[fields[1]], mode=int(fields[2]))

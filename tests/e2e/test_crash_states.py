@@ -4,10 +4,14 @@ The launcher's download and then the update run with tests/crash's recorder prel
 writes down each call that changes the launcher's folder or the download's. From a snapshot
 taken before the download and those calls, crash_states.py builds every state that a crash
 after any call can leave under a weak persistence model (its header says which). Each state
-is made in folders of its own and must hold at the installed path the old launcher, the new
-one or nothing, never a part of one; and the next run there, with the download put back as
-the launcher would, must end with the new launcher at the installed path and nothing else
-beside it, which also covers a state that left no launcher there. A state that fails is reported with the call the crash came after and the
+is made in folders of its own and must hold a whole launcher at the installed path, the old
+one or the new one, never a part of one and never nothing (a run that starts from only the
+backup must keep a whole launcher there or at the installed path), and the earlier run's
+outcome record or this run's, whole (the log beside it is not watched); and the next run there,
+with the download put back as the launcher would, must end with the new launcher at the
+installed path and nothing else beside it. Besides updates that succeed, the calls of both
+kinds of rollback are covered: one that finds the old version in place and one that moves
+the backup back. A state that fails is reported with the call the crash came after and the
 calls it lost.
 """
 
@@ -41,6 +45,8 @@ os.close(fd)
 @unittest.skipIf(WINE, "the calls are recorded in our POSIX layer's process")
 @unittest.skipUnless(RECORDER, "the call recorder is not built with the sanitizers")
 class CrashStates(UpdaterTestCase):
+    check_outcome_record = False
+
     def setUp(self):
         super().setUp()
         self.new.unlink()
@@ -56,20 +62,50 @@ class CrashStates(UpdaterTestCase):
         self.new = download / "launcher new.exe"
         self.check_every_crash_state("from another file system")
 
-    def check_every_crash_state(self, case):
+    def test_every_crash_during_an_update_leaves_one_outcome_record_whole(self):
+        self.check_outcome_record = True
+        self.check_every_crash_state("the outcome record")
+
+    def test_every_crash_during_a_rollback_that_finds_the_old_version_in_place(self):
+        # A program holds the launcher open, sharing everything: no file that is open is
+        # replaced, so every install attempt fails.
+        self.hold_file(self.current, share="read,write,delete")
+        self.check_every_crash_state("a rollback in place", installed=self.old_bytes)
+
+    def test_every_crash_during_a_rollback_that_moves_the_backup_back(self):
+        # A run stopped between its two renames, and the new version is gone: the next run
+        # moves the backup back.
+        self.current.rename(self.backup)
+        self.check_every_crash_state("a rollback moving the backup back", download=False, installed=self.old_bytes)
+
+    def check_every_crash_state(self, case, download=True, installed=None):
+        """Records the download (unless not download) and the update, whose run must leave
+        installed (else the new launcher) at the installed path, and checks every state."""
+        self.backup = Path(os.path.realpath(self.games)) / self.backup.name
+        self.launcher_in_place = self.current.exists()
         self.current = Path(os.path.realpath(self.games)) / self.current.name
         self.new = Path(os.path.realpath(self.new.parent)) / self.new.name
-        self.roots = sorted({str(self.current.parent), str(self.new.parent)})
-        snapshot = Snapshot(self.roots)
-        operations = self.recorded_update(snapshot)
+        # An earlier run's outcome record, which the run replaces; its log, never synced, is
+        # not watched.
+        self.outcome_file.parent.mkdir(parents=True, exist_ok=True)
+        self.outcome_file = Path(os.path.realpath(self.outcome_file.parent)) / self.outcome_file.name
+        self.earlier_outcome = b'{"format": 1, "result": "COMPLETE_SUCCESS", "an earlier run": true}'
+        self.outcome_file.write_bytes(self.earlier_outcome)
+        self.ignored = [str(self.outcome_file.parent / self.log_file.name)]
+        self.roots = sorted({str(self.current.parent), str(self.new.parent), str(self.outcome_file.parent)})
+        snapshot = Snapshot(self.roots, self.ignored)
+        operations = self.recorded_update(snapshot, download, self.new_bytes if installed is None else installed)
 
         started = time.monotonic()
         states, built = crash_states(snapshot, operations)
         # The next runs side by side: one that retries waits out its pauses.
         with ThreadPoolExecutor(max_workers=RUNS_AT_ONCE) as pool:
             checked = list(pool.map(self.problems, range(len(states)), [state for state, _ in states.values()]))
+        without = sum(1 for state, _ in states.values()
+                      if self.version(state.content(str(self.current))) not in ("the old launcher", "the new launcher"))
         print(f"\n{case}: {len(operations)} calls, {built} crash states built, {len(states)} different, "
-              f"each checked with a run, in {time.monotonic() - started:.1f} s", file=sys.stderr)
+              f"{without} without a whole launcher at the installed path, each checked with a run, "
+              f"in {time.monotonic() - started:.1f} s", file=sys.stderr)
 
         # Of the states with one problem after one call, the one that lost the fewest calls.
         failures = {}
@@ -87,25 +123,28 @@ class CrashStates(UpdaterTestCase):
                           f"of those, the one that lost fewest calls lost:{lost}")
         self.assertEqual(report, [], "\n" + "\n".join(report))
 
-    def recorded_update(self, snapshot):
-        """Downloads the new version and updates, recording both, and answers their calls."""
+    def recorded_update(self, snapshot, download, installed):
+        """Downloads the new version (if download) and updates, recording both, and answers
+        their calls."""
         record = self.scratch / "calls"
         env = dict(self.env, LD_PRELOAD=RECORDER, VELTRANE_CRASH_RECORD=str(record),
                    VELTRANE_CRASH_ROOTS=":".join(self.roots))
-        source = self.scratch / "new version"
-        source.write_bytes(self.new_bytes)
-        subprocess.run([sys.executable, "-I", "-B", "-c", DOWNLOAD, str(source), str(self.new)], env=env,
-                       check=True, timeout=60)
+        if download:
+            source = self.scratch / "new version"
+            source.write_bytes(self.new_bytes)
+            subprocess.run([sys.executable, "-I", "-B", "-c", DOWNLOAD, str(source), str(self.new)], env=env,
+                           check=True, timeout=60)
         run = subprocess.run(self.command(UPDATER, [self.win(self.current), self.win(self.new)]), env=env,
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
         self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertEqual(self.current.read_bytes(), self.new_bytes)
+        self.assertEqual(self.current.read_bytes(), installed)
+        self.outcome = self.outcome_file.read_bytes()
 
         operations = read_record(record, snapshot)
         replayed = State(snapshot, operations)
         for op in operations:
             replayed.apply(op)
-        self.assertEqual(replayed.key(), State(Snapshot(self.roots), []).key(),
+        self.assertEqual(replayed.key(), State(Snapshot(self.roots, self.ignored), []).key(),
                          "the record, replayed, does not give what the run left: a call went unseen")
         return operations
 
@@ -139,6 +178,13 @@ class CrashStates(UpdaterTestCase):
         installed = self.version(state.content(str(self.current)))
         if installed == "a part":
             problems.append("a part of a launcher at the installed path")
+        if installed == "nothing" and (self.launcher_in_place or self.version(state.content(str(self.backup))) not in (
+                "the old launcher", "the new launcher")):
+            problems.append("no launcher at the installed path" if self.launcher_in_place
+                            else "no whole launcher at the installed path or the backup")
+        if self.check_outcome_record and state.content(str(self.outcome_file)) not in (self.earlier_outcome,
+                                                                                       self.outcome):
+            problems.append("neither the earlier run's outcome record nor this one's, whole")
         current, new = where(str(self.current)), where(str(self.new))
         new.write_bytes(self.new_bytes)
         new.chmod(0o755)

@@ -48,9 +48,11 @@ TABLE = [
     # waited for before the old one is moved aside.
     Row("new version", READ, frozenset({32}), frozenset({"wait"})),
     Row("new version", ALL),
-    # Windows replaces no file that is open, whatever its holder shares.
-    Row("backup", READ, frozenset({5}), frozenset({"backup"})),
-    Row("backup", ALL, frozenset({5}), frozenset({"backup"})),
+    # An earlier backup is deleted before the launcher gets its second name there: a holder
+    # that does not share deletion is waited for; one that does is not, but under Wine the
+    # name stays until the holder lets go (delete pending), and the link waits for that.
+    Row("backup", READ, frozenset({32}), frozenset({"backup"})),
+    Row("backup", ALL, frozenset({5, 183}), frozenset({"backup"}), must_retry=False),
     # The scanner cannot open the copy while it is written, but once it is: the copy's flush
     # then waits for it with the old version in place, and the scanner holds the backup,
     # which then waits to be deleted; or the run is done with the copy before the scanner
@@ -101,7 +103,7 @@ class HeldFiles(UpdaterTestCase):
                 self.backup.write_bytes(b"an earlier run's backup")
             held = {"new version": self.new, "backup": self.backup, "log": self.log_file}[row.held]
             holder = self.hold_file(held, share=row.share)
-            run = self.update_releasing(holder, lambda log: row.waits and any(RETRY in text for _, text in log), "--a")
+            run = self.update_releasing(holder, lambda log: any(RETRY in text for _, text in log), "--a")
         self.assertEqual(run.returncode, 0, run.stderr)
         # A name deleted while a holder shares deletion goes only when the holder lets go, under
         # Wine as on Windows before its POSIX delete semantics.

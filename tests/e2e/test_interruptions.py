@@ -110,10 +110,9 @@ class Crashes(Interruptions):
             updater.send_signal(signal.SIGKILL)
             updater.wait()
 
-            installed, backup = self.version(self.current), self.version(self.backup)
+            installed = self.version(self.current)
             states[f"installed {installed}"] += 1
-            self.assertNotEqual(installed, "partial", f"{what}: a part of a launcher at the installed path")
-            self.assertTrue({installed, backup} & {"old", "new"}, f"{what}: no whole launcher left")
+            self.assertIn(installed, ("old", "new"), f"{what}: no whole launcher at the installed path")
             # The launcher downloads the new version again before it starts the next run.
             if not self.new.exists():
                 self.put(self.new, self.new_bytes)
@@ -148,11 +147,9 @@ class Concurrency(Interruptions):
             self.put(*versions[-1])
         self.watched(self.games, self.new.parent, *([other] if other is not None else []))
         updaters = [self.start(path) for path, _ in versions]
-        # A run that finishes while another has the launcher moved aside cannot start it, says
-        # so in its log and exits with 1; the run that moved it starts it again.
+        # The launcher's name holds a launcher throughout: every run starts one.
         codes = [u.wait(timeout=120) for u in updaters]
-        self.assertTrue(set(codes) <= {0, 1}, codes)
-        self.assertIn(0, codes)
+        self.assertEqual(codes, [0] * count)
 
         self.assertIn(self.current.read_bytes(), [content for _, content in versions])
         self.assertEqual(self.games_folder(), [self.current.name], "no backup, no copy left")
@@ -166,6 +163,9 @@ class Concurrency(Interruptions):
 
     def test_eight_updaters_at_once(self):
         self.race(8)
+
+    def test_sixteen_updaters_at_once(self):
+        self.race(16)
 
 
 class WithScanner:

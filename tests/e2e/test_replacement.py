@@ -1,6 +1,6 @@
 """States of the installed launcher that the replacement must carry through: a read-only
 launcher, a folder or a broken download given as the new version, a run that stopped after its
-backup, and a new version on another volume."""
+backup, a launcher simply missing, and a new version on another volume."""
 
 import os
 import re
@@ -136,6 +136,22 @@ class StoppedAfterBackup(UpdaterTestCase):
         self.assertEqual(self.restarted_launcher_arguments(), ["--skipUpdate"])
 
 
+class MissingLauncher(UpdaterTestCase):
+    def test_a_launcher_simply_missing_gets_the_new_version(self):
+        self.current.unlink()
+        run = self.update("--a")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        success = self.success_log()
+        self.assert_log(success[:3] + [
+            ("Info", f"Found neither {self.win(self.current)} nor its backup {self.win(self.backup)}: there is "
+                     "nothing to back up, going on with the install."),
+            ("Info", "Installing new version of the launcher..."),
+        ] + success[5:])
+        self.assert_files(current=self.new_bytes, backup=None, new=None)
+        self.assertEqual(self.restarted_launcher_arguments(), ["--a"])
+        self.assert_outcome("COMPLETE_SUCCESS", None, 0)
+
+
 # Tries at catching the copy under way before the test gives up on seeing it.
 COPY_TRIES = 5
 
@@ -166,10 +182,10 @@ class OtherVolume(UpdaterTestCase):
             text = r'L"((?:[^"\\]|\\.)*)"'
             call = r"Call KERNEL32\.{}\([0-9a-f]+ " + text + ",[0-9a-f]+ " + text
             moves = re.findall(call.format("MoveFileExW") + r",([0-9a-f]+)\)", run.stderr)
-            # The launcher's moves, the outcome record's rename beside the log aside. The backup's
-            # rename is put on disk by the install's write-through right after it.
+            # The launcher's moves, the outcome record's rename beside the log aside: the backup
+            # is a second name of the launcher, which one move replaces, writing through.
             moves = [move for move in moves if not re.search(r"updateOutcome\.json\.\d+\.tmp$", wine_text(move[0]))]
-            self.assertEqual([int(flags, 16) for _, _, flags in moves], [1, 9])
+            self.assertEqual([int(flags, 16) for _, _, flags in moves], [9])
             copies = re.findall(call.format("CopyFileW"), run.stderr)
             self.assertEqual(len(copies), 1, copies)
             self.assertRegex(wine_text(copies[0][1]), "^" + re.escape(self.win(self.games)) + r"\\~nu[0-9A-F]+$")

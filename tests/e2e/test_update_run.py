@@ -80,20 +80,25 @@ class SuccessfulUpdate(UpdaterTestCase):
 
 class RunningLauncher(UpdaterTestCase):
     def test_a_launcher_that_runs_on_keeps_its_backup_until_it_exits(self):
-        # The installed launcher itself holds the name past the updater's wait: it can be
-        # moved aside, but its backup not deleted while it runs.
+        # The installed launcher itself holds the name past the updater's wait, until the run's
+        # cleanup has retried for it: it cannot be replaced, so after one pause for it to end it
+        # is moved aside, but its backup not deleted while it runs.
         launcher = self.hold_launcher(program=self.current)
-        removing = ("Info", f"Removing backup file {self.win(self.backup)}")
-        run = self.update_releasing(launcher, lambda log: removing in log and
-                                    any(", going for attempt " in text for _, text in log[log.index(removing):]))
+        removing_line = ("Info", f"Removing backup file {self.win(self.backup)}")
+        run = self.update_releasing(launcher, lambda log: removing_line in log and
+                                    any(", going for attempt " in text for _, text in log[log.index(removing_line):]))
         self.assertEqual(run.returncode, 0, run.stderr)
         log = self.log()
-        retries = [line for line in log if ", going for attempt " in line[1]]
+        removing = log.index(removing_line)
+        retries = [line for line in log[removing:] if ", going for attempt " in line[1]]
         self.assertGreaterEqual(len(retries), 1)
         self.assertEqual({text.split(",")[0] for _, text in retries}, {"5"})
-        removed = log.index(removing)
-        self.assertEqual(log[removed + 1:removed + 1 + len(retries)], retries)
-        self.assert_log(self.success_log(closed="Launcher isn't closed. :("), [l for l in log if l not in retries])
+        self.assertEqual(log[removing + 1:removing + 1 + len(retries)], retries)
+        success = self.success_log(closed="Launcher isn't closed. :(")
+        moved_aside = [("Error", "5, going for attempt 2..."),
+                       ("Info", f"The launcher {self.win(self.current)} still runs and cannot be replaced: moving it "
+                                f"aside to {self.win(self.backup)} and the new version in by two renames.")]
+        self.assert_log(success[:3] + moved_aside + success[3:], log[:removing + 1] + log[removing + 1 + len(retries):])
         self.assert_files(current=self.new_bytes, backup=None, new=None)
 
 
@@ -292,15 +297,16 @@ class Platform(UpdaterTestCase):
         self.assertEqual(self.log()[-1], ("Info", "Update succeeded!"))
 
     def test_file_in_use_then_released(self):
+        # A launcher held open without sharing waits with its name in place, for the move that
+        # replaces it (5: Windows replaces no file that is open).
         holder = self.hold_file(self.current)
         run = self.update_releasing(holder, lambda log: any(", going for attempt " in text for _, text in log))
         self.assertEqual(run.returncode, 0, run.stderr)
         log = self.log()
-        retries = [t for l, t in log if ", going for attempt " in t]
+        retries = [i for i, (_, t) in enumerate(log) if ", going for attempt " in t]
         self.assertGreaterEqual(len(retries), 1)
-        self.assertTrue(all(t.startswith("32, going for attempt ") for t in retries), retries)
-        backed_up = log.index(("Info", f"Previous version has been backed up as {self.win(self.backup)}."))
-        self.assertEqual(log[backed_up - 1][1], f"32, going for attempt {len(retries) + 1}...")
+        self.assertEqual({log[i][1].split(",")[0] for i in retries}, {"5"}, log)
+        self.assertEqual(log[retries[-1] + 1][1], f"Moved {self.win(self.new)} to {self.win(self.current)} successfully.")
         self.assert_files(current=self.new_bytes, backup=None, new=None)
 
     @unittest.skipUnless(WINE, "only Windows refuses to move a file that is open without sharing")

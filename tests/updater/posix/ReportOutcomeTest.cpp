@@ -15,6 +15,7 @@
 
 #include "NativeUpdater/windows/NativeUpdaterWin32.h"
 #include "common/BuildInfo.h"
+#include "logging/LogSystem.h"
 #include "veltrane/common/Utf.h"
 #include "tests/support/RecordingSink.h"
 #include "tests/support/TempFolder.h"
@@ -129,6 +130,35 @@ TEST_F(ReportOutcome, EachOutcomeOfARealRun) {
         EXPECT_EQ(launcherArguments(), expected) << result;
         EXPECT_EQ(openedAddresses(), std::vector<std::string>()) << result;
     }
+}
+
+// A launcher that a program holds open for writing (a scanner, another updater asking whether
+// it runs) cannot be started meanwhile: the start is tried again, once a second, and the holder
+// lets go when the first retry is logged.
+TEST_F(ReportOutcome, ALauncherHeldForWritingIsStartedOnceLetGo) {
+    const stdfs::path launcher = std_path("launcher");
+    stdfs::copy_file(STAND_IN_LAUNCHER_PATH, launcher);
+    int writer = ::open(launcher.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    std::vector<std::string> retries;
+    logging::logSystem->setSink([&writer, &retries](std::string_view line) {
+        if (line.find(", going for attempt ") == std::string_view::npos) return;
+        retries.emplace_back(line.substr(line.find(")] ") + 3));
+        if (writer >= 0) ::close(writer);
+        writer = -1;
+    });
+    std::vector<std::u16string> arguments = {u"--a"};
+    {
+        const StandardInputFromNowhere input;
+        InstanceLock guard("VeltraneLauncher");
+        EXPECT_EQ(reportOutcome(UpdateResult::COMPLETE_SUCCESS, 0, to_utf16(launcher.string()),
+                                to_utf16(launcher.string() + ".backup"), false, arguments, guard),
+                  0);
+        waitForChildren();
+    }
+    logging::logSystem->setSink([](std::string_view) {});
+    EXPECT_EQ(retries, std::vector<std::string>{"32, going for attempt 2..."});
+    EXPECT_EQ(launcherArguments(), std::vector<std::string>{"--a"});
 }
 
 TEST_F(ReportOutcome, CompleteFailureOpensTheReinstallPageAndExitsWithOne) {
