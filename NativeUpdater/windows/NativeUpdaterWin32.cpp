@@ -140,8 +140,10 @@ win32::BOOL moveAside(const std::u16string& currentFile, const std::u16string& b
 }
 
 // Gives the installed file a second name at backupFile, an earlier backup replaced: a hard
-// link, or where the volume has none a copy, flushed.
-win32::BOOL keepSecondName(const std::u16string& currentFile, const std::u16string& backupFile,
+// link, or where the volume has none a copy, flushed. copyFailed tells a copy that cannot be
+// made (a full disk; a full FAT drive's driver may say access denied instead) from a launcher
+// that is not there or is held for a while.
+win32::BOOL keepSecondName(const std::u16string& currentFile, const std::u16string& backupFile, bool& copyFailed,
                            const TransactionSystem& system) {
     for (bool replaced = false;; replaced = true) {
         if (system.createHardLink(backupFile.c_str(), currentFile.c_str()) != win32::FALSE) return win32::TRUE;
@@ -156,7 +158,12 @@ win32::BOOL keepSecondName(const std::u16string& currentFile, const std::u16stri
         }
         if (removeBackup(backupFile, system) == win32::FALSE) return win32::FALSE;
     }
-    if (system.copyFile(currentFile.c_str(), backupFile.c_str()) == win32::FALSE) return win32::FALSE;
+    if (system.copyFile(currentFile.c_str(), backupFile.c_str()) == win32::FALSE) {
+        // A launcher that another program holds for a while is waited for.
+        const win32::DWORD error = system.getLastError();
+        copyFailed = error != win32::ERROR_SHARING_VIOLATION && error != win32::ERROR_LOCK_VIOLATION;
+        return win32::FALSE;
+    }
     return system.flushFile(backupFile.c_str());
 }
 
@@ -185,13 +192,19 @@ win32::BOOL backUp(const std::u16string& currentFile, const std::u16string& back
         return win32::FALSE;
     }
     if (!runs) {
-        if (keepSecondName(currentFile, backupFile, system) != win32::FALSE) return win32::TRUE;
-        if (system.getLastError() != win32::ERROR_DISK_FULL) return win32::FALSE;
+        bool copyFailed = false;
+        if (keepSecondName(currentFile, backupFile, copyFailed, system) != win32::FALSE) return win32::TRUE;
+        if (!copyFailed) return win32::FALSE;
     }
     if (!attempts.announced) {
-        LOG(Info) << (runs ? "The launcher " : "No room beside ") << currentFile
-                  << (runs ? " still runs and cannot be replaced" : " for a copy of it") << ": moving it aside to "
-                  << backupFile << " and the new version in by two renames.";
+        if (runs) {
+            LOG(Info) << "The launcher " << currentFile << " still runs and cannot be replaced: moving it aside to "
+                      << backupFile << " and the new version in by two renames.";
+        } else {
+            const auto error = static_cast<std::int32_t>(system.getLastError());
+            LOG(Info) << "Could not keep a copy of " << currentFile << " beside it, error code " << error
+                      << ": moving it aside to " << backupFile << " and the new version in by two renames.";
+        }
         attempts.announced = true;
     }
     return moveAside(currentFile, backupFile, oldVersion, system);

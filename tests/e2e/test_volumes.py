@@ -9,6 +9,7 @@ On an exFAT or FAT volume the folders have ASCII names: fusefat refuses others.
 import errno
 import json
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -45,7 +46,8 @@ class Row:
 
 
 TABLE = [
-    # No hard links on exFAT, and no room for a copy: on one volume the update is a rename.
+    # No hard links on exFAT, and no room for a copy of either version: on one volume the new
+    # version is renamed in as it is, after the launcher has been renamed aside.
     Row("exfat_nearly_full_side_by_side", "exFAT", full=True, wine=True),
     # FAT keeps no permission bits (fusefat answers fchmod with ENOSYS): a copy onto it goes
     # on without them, from the same volume or from another.
@@ -192,6 +194,12 @@ class Volumes(UpdaterTestCase):
         log = self.log()
         if row.outcome == "success":
             expected = self.success_log()
+            if row.full:
+                # Neither a link nor a copy of the launcher fits: it is moved aside, as the log says
+                # (with 112 for the full disk, or the 5 that fusefat answers instead).
+                c, b = (re.escape(self.win(p)) for p in (self.current, self.backup))
+                expected[3:3] = [("Info", re.compile(f"^Could not keep a copy of {c} beside it, error code (112|5): "
+                                                     f"moving it aside to {b} and the new version in by two renames\\.$"))]
             if row.plant == "held leftover":
                 warnings = [text for level, text in log if level == "Warning"]
                 self.assertEqual(len(warnings), 1, log)

@@ -182,8 +182,10 @@ const Lines kStillRuns = {"Info: The launcher C:\\g\\launcher.exe still runs and
                           "to C:\\g\\launcher.exe.backup and the new version in by two renames."};
 // The first backup attempt that finds the launcher running waits for it to end.
 const Lines kSeenRunning = retries(2, 5);
-const Lines kNoRoom = {"Info: No room beside C:\\g\\launcher.exe for a copy of it: moving it aside to "
-                       "C:\\g\\launcher.exe.backup and the new version in by two renames."};
+Lines noCopy(int code) {
+    return {"Info: Could not keep a copy of C:\\g\\launcher.exe beside it, error code " + std::to_string(code) +
+            ": moving it aside to C:\\g\\launcher.exe.backup and the new version in by two renames."};
+}
 const Lines kBackupFailed = {"Error: Could not back up file: C:\\g\\launcher.exe by moving to C:\\g\\launcher.exe.backup."};
 Lines leftover(int code) {
     return {"Warning: Couldn't remove previous version backup: C:\\g\\launcher.exe.backup with error code " +
@@ -266,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Neither a link nor a copy fits: the launcher is moved aside; a rename that happened
         // although it reported a failure has moved it.
         Row{"no_room_for_a_copy", {kNoLinks, {kBackupCopy, failures(1, 112)}}, UpdateResult::COMPLETE_SUCCESS, 0,
-            kBackingUp + kNoRoom + kBackedUp + kInstalled + kRemoved, 0},
+            kBackingUp + noCopy(112) + kBackedUp + kInstalled + kRemoved, 0},
         Row{"moved_aside_but_reported_failure", {{kRunning, runs()}, {kMoveAside, failures(1, 1117)}},
             UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + kSeenRunning + kStillRuns + kBackedUp + kInstalled + kRemoved,
             1, {}, false, {{kCurrent, kMoveAside + " 1"}}},
@@ -318,9 +320,13 @@ INSTANTIATE_TEST_SUITE_P(
             kBackingUp + kBackedUp + kInstalled + retries(30, 5) + leftover(5), 29},
         Row{"delete_fails_once_then_works", {{kDeleteBackup, failures(1, 32)}}, UpdateResult::COMPLETE_SUCCESS, 32,
             kBackingUp + kBackedUp + kInstalled + retries(2, 32) + kRemoved, 1},
-        Row{"negative_code_prints_signed", {kNoLinks, {kBackupCopy, failures(30, 0x80070005)}},
-            UpdateResult::BACKUP_FAILED, static_cast<std::int32_t>(0x80070005),
-            kBackingUp + retries(30, -2147024891) + kBackupFailed, 29},
+        Row{"negative_code_prints_signed", {{kDeleteBackup, failures(30, 0x80070005)}}, UpdateResult::LEFTOVER_BACKUP,
+            static_cast<std::int32_t>(0x80070005),
+            kBackingUp + kBackedUp + kInstalled + retries(30, -2147024891) + leftover(-2147024891), 29},
+        // A copy of the launcher that a program holds is waited for, not taken for one that
+        // cannot be made.
+        Row{"backup_copy_held_for_a_while_as_it_is_made", {kNoLinks, {kBackupCopy, failures(2, 32)}},
+            UpdateResult::COMPLETE_SUCCESS, 0, kBackingUp + retries(3, 32) + kBackedUp + kInstalled + kRemoved, 2},
         Row{"install_fails_once_then_works", {{kInstallMove, failures(1, 32)}}, UpdateResult::COMPLETE_SUCCESS, 0,
             kBackingUp + kBackedUp + retries(2, 32) + kInstalled + kRemoved, 1},
         // A copy an ended run left and a scanner holds stays for the next run: no retries.
@@ -618,7 +624,9 @@ TEST(Transaction, SimulationMatchesTheRealRunOfEachOutcome) {
     const Case cases[] = {
         {UpdateResult::COMPLETE_SUCCESS, {}},
         {UpdateResult::LEFTOVER_BACKUP, {{"delete B", failures(30, 7)}}},
-        {UpdateResult::BACKUP_FAILED, {{"link B C", failures(30, 7)}, {"copy C B", failures(30, 7)}}},
+        // An earlier backup stands in the way and cannot be deleted.
+        {UpdateResult::BACKUP_FAILED,
+         {{"link B C", failures(30, win32::ERROR_ALREADY_EXISTS)}, {"delete B", failures(30, 7)}}},
         {UpdateResult::ROLLED_BACK, {{"move N C", failures(30, 7)}}},
         // The launcher goes during the install, and its backup cannot be put back.
         {UpdateResult::COMPLETE_FAILURE, {{"move N C", failures(30, 7)}, {"move B C", failures(120, 7)}},
