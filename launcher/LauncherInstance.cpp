@@ -1,4 +1,6 @@
-// Holding the launcher's name: one handle to the named mutex object, kept open.
+// Holding the launcher's name: one handle to the named mutex object, kept open. The
+// launcher owns the mutex it creates, so that the updater's wait on it ends when the
+// launcher lets go (at the latest when its thread ends) rather than at its next look.
 #include "launcher/LauncherInstance.h"
 
 #include "common/LauncherContract.h"
@@ -13,7 +15,7 @@ struct LauncherInstance::Name {
 };
 
 LauncherInstance::LauncherInstance()
-    : name_(new Name{win32::KernelObjectHandle(win32::CreateMutexA(nullptr, win32::FALSE, kLauncherInstanceName))}),
+    : name_(new Name{win32::KernelObjectHandle(win32::CreateMutexA(nullptr, win32::TRUE, kLauncherInstanceName))}),
       alreadyHeld_(false),
       error_(0) {
     const win32::DWORD lastError = win32::GetLastError();

@@ -18,12 +18,16 @@ struct flock byteAt(short type, off_t offset) {
 }  // namespace
 
 int lockByte(int fd, int command, short type, off_t offset) {
-    struct flock lock = byteAt(type, offset);
     int result;
     do {
-        result = ::fcntl(fd, command, &lock);
+        result = lockByteOnce(fd, command, type, offset);
     } while (result != 0 && errno == EINTR);
     return result;
+}
+
+int lockByteOnce(int fd, int command, short type, off_t offset) {
+    struct flock lock = byteAt(type, offset);
+    return ::fcntl(fd, command, &lock);
 }
 
 bool otherHolderOfByte(int fd, off_t offset) {
