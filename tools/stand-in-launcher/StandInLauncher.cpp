@@ -2,7 +2,7 @@
 // like a real launcher: it holds the named object "VeltraneLauncher" while it runs, can start
 // the updater, and records what it was given.
 //
-//   stand-in-launcher [--hold-ms=N] [--start-updater UPDATER INSTALLED NEW [ARGS...] | ARGS...]
+//   stand-in-launcher [--hold-ms=N] [--hold-until=RELEASE] [--start-updater UPDATER INSTALLED NEW [ARGS...] | ARGS...]
 //
 // It holds the name, then appends every argument after the program name, as UTF-8 followed
 // by a NUL byte, to the file named by the environment variable VELTRANE_STAND_IN_RECORD
@@ -11,7 +11,8 @@
 // that is set. With --start-updater it then starts UPDATER for INSTALLED and NEW, handing
 // ARGS back, as a launcher does before it exits; if the updater cannot be started it exits
 // at once with the Windows error as its exit code. It keeps the name for N milliseconds more
-// (default 0), releases it and exits with 0.
+// (default 0) and, with --hold-until, until a file RELEASE exists; then it releases the name
+// and exits with 0.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,11 +22,14 @@
 #include "launcher/UpdaterStart.h"
 #include "win32/WideMain.h"
 #include "win32/environment.h"
+#include "win32/files.h"
 #include "win32/process.h"
 #include "win32/runtime.h"
 #include "win32/sync.h"
 
 namespace {
+
+constexpr win32::DWORD kLookForReleaseEveryMs = 2;
 
 // The variable's value; empty when it is not set.
 std::u16string environmentVariable(const char16_t* name) {
@@ -70,10 +74,13 @@ bool optionValue(const std::u16string& argument, const std::u16string& option, s
 int wideMain(int argc, char16_t** argv) {
     const std::vector<std::u16string> arguments(argv + 1, argv + argc);
     win32::DWORD holdMs = 0;
+    std::u16string release;
     std::size_t next = 0;
     for (std::u16string value; next < arguments.size(); ++next) {
         if (optionValue(arguments[next], u"--hold-ms=", value)) {
             holdMs = static_cast<win32::DWORD>(std::strtoul(veltrane::to_utf8(value).c_str(), nullptr, 10));
+        } else if (optionValue(arguments[next], u"--hold-until=", value)) {
+            release = value;
         } else {
             break;
         }
@@ -90,6 +97,8 @@ int wideMain(int argc, char16_t** argv) {
         if (!updater.started) return static_cast<int>(updater.error);
     }
     win32::Sleep(holdMs);
+    while (!release.empty() && win32::GetFileAttributesW(release.c_str()) == win32::INVALID_FILE_ATTRIBUTES)
+        win32::Sleep(kLookForReleaseEveryMs);
     instance.release();
     return 0;
 }
