@@ -262,26 +262,28 @@ TEST_F(MutexPosixTest, WaitEndsWhenTheOtherHolderGoes) {
     }
 }
 
-// The first holder is killed: the second, forked after it, shares the pipe that would
-// release it.
+// A holder that comes while the wait waits opens the object as before and keeps the wait
+// waiting. (The first holder is killed: the second, forked after it, shares the pipe that
+// would release it.)
 TEST_F(MutexPosixTest, WaitLastsUntilEveryOtherHolderHasGone) {
     ForkedHolder first(holdMutex);
     ASSERT_EQ(first.report(), 'n');
-    ForkedHolder second(holdMutex);
-    ASSERT_EQ(second.report(), 'e');
     const KernelObjectHandle ours = openHeld();
+    std::optional<ForkedHolder> second;
     std::atomic<bool> secondLetGo{false};
-    std::thread letGo([&] {
+    std::thread others([&] {
         EXPECT_TRUE(awaitLockWaiter(objectFile().string()));
+        second.emplace(holdMutex);
+        EXPECT_EQ(second->report(), 'e');
         first.kill();
         // Waiting again, now for the second holder alone.
         EXPECT_TRUE(awaitLockWaiter(objectFile().string()));
         secondLetGo = true;
-        second.release();
+        second->release();
     });
     EXPECT_EQ(WaitForSingleObject(ours.get(), INFINITE), WAIT_OBJECT_0);
     EXPECT_TRUE(secondLetGo);
-    letGo.join();
+    others.join();
 }
 
 TEST_F(MutexPosixTest, WaitForAHolderThatStaysEndsWithItsTime) {
