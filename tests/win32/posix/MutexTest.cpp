@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,7 +19,9 @@
 
 #include "tests/support/TempFolder.h"
 #include "tests/support/posix/ForkedHolder.h"
+#include "tests/support/posix/InterruptingAlarm.h"
 #include "tests/support/posix/LockWaiters.h"
+#include "tests/support/posix/RuntimeFolder.h"
 #include "tests/support/posix/ScopedEnvironmentVariable.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
@@ -58,27 +59,13 @@ char holdMutex() {
     return created.handle == nullptr ? 'f' : created.lastError == ERROR_SUCCESS ? 'n' : 'e';
 }
 
-class MutexPosixTest : public TempFolder {
+class MutexPosixTest : public RuntimeFolder {
 protected:
-    void SetUp() override {
-        TempFolder::SetUp();
-        runtimeFolder_.emplace("XDG_RUNTIME_DIR", std_path().c_str());
-    }
-    void TearDown() override {
-        runtimeFolder_.reset();
-        TempFolder::TearDown();
-    }
-
-    std::filesystem::path objectFolder() const { return std_path(u"veltrane-objects"); }
-    std::filesystem::path objectFile() const { return objectFolder() / kName; }
-
     // The object file, made by creating the object once; nobody holds it afterwards.
     std::string preparedObjectFile() const {
         EXPECT_TRUE(isFree(kName));
-        return objectFile().string();
+        return objectFile(kName).string();
     }
-
-    std::optional<veltrane::testing::ScopedEnvironmentVariable> runtimeFolder_;
 };
 
 TEST_F(MutexPosixTest, ObjectIsAFileInAPrivateFolderOfTheRuntimeFolder) {
@@ -88,7 +75,7 @@ TEST_F(MutexPosixTest, ObjectIsAFileInAPrivateFolderOfTheRuntimeFolder) {
     ASSERT_EQ(::lstat(objectFolder().c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
     EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_TRUE(std::filesystem::is_regular_file(objectFile()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(objectFile(kName)));
     EXPECT_TRUE(CloseHandle(created.handle));
 }
 
@@ -247,7 +234,7 @@ TEST_F(MutexPosixTest, WaitEndsWhenTheOtherHolderGoes) {
         ASSERT_EQ(holder.report(), 'n') << c.what;
         KernelObjectHandle ours = openHeld();
         std::thread letGo([&] {
-            EXPECT_TRUE(awaitLockWaiter(objectFile().string())) << c.what;
+            EXPECT_TRUE(awaitLockWaiter(objectFile(kName).string())) << c.what;
             if (c.dies) {
                 holder.kill();
             } else {
@@ -272,12 +259,12 @@ TEST_F(MutexPosixTest, WaitLastsUntilEveryOtherHolderHasGone) {
     std::optional<ForkedHolder> second;
     std::atomic<bool> secondLetGo{false};
     std::thread others([&] {
-        EXPECT_TRUE(awaitLockWaiter(objectFile().string()));
+        EXPECT_TRUE(awaitLockWaiter(objectFile(kName).string()));
         second.emplace(holdMutex);
         EXPECT_EQ(second->report(), 'e');
         first.kill();
         // Waiting again, now for the second holder alone.
-        EXPECT_TRUE(awaitLockWaiter(objectFile().string()));
+        EXPECT_TRUE(awaitLockWaiter(objectFile(kName).string()));
         secondLetGo = true;
         second->release();
     });
@@ -298,30 +285,18 @@ TEST_F(MutexPosixTest, WaitForAHolderThatStaysEndsWithItsTime) {
     EXPECT_FALSE(isFree(kName)) << "the holder keeps the object";
 }
 
-volatile sig_atomic_t alarms = 0;
-void countAlarm(int) { alarms = alarms + 1; }
-void otherHandler(int) {}
-
 TEST_F(MutexPosixTest, ASignalDoesNotCutATimedWaitShort) {
     ForkedHolder holder(holdMutex);
     ASSERT_EQ(holder.report(), 'n');
     const KernelObjectHandle ours = openHeld();
-    struct sigaction action {};
-    struct sigaction previous {};
-    action.sa_handler = countAlarm;  // no SA_RESTART: the signal ends the lock request
-    ASSERT_EQ(::sigaction(SIGALRM, &action, &previous), 0);
-    itimerval timer{};
-    timer.it_value.tv_usec = 20000;
-    ASSERT_EQ(::setitimer(ITIMER_REAL, &timer, nullptr), 0);
-
+    const InterruptingAlarm alarm(20000);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForSingleObject(ours.get(), 200), WAIT_TIMEOUT);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    ::sigaction(SIGALRM, &previous, nullptr);
-
-    EXPECT_EQ(alarms, 1);
-    EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(alarm.alarms(), 1);
 }
+
+void otherHandler(int) {}
 
 // The timer's signal is the thread's own again after the wait: its handler and its place in
 // the mask, blocked here.
