@@ -1,6 +1,8 @@
 // Holding the launcher's name: one handle to the named mutex object, kept open. The
-// launcher owns the mutex it creates, so that the updater's wait on it ends when the
-// launcher lets go (at the latest when its thread ends) rather than at its next look.
+// launcher owns the mutex it creates, so that an updater's wait on it ends when the
+// launcher's thread ends rather than at the updater's next look. Releasing only closes the
+// handle: a ReleaseMutex first would wake the updater while the handle is still open, and
+// it would find the name taken.
 #include "launcher/LauncherInstance.h"
 
 #include "common/LauncherContract.h"

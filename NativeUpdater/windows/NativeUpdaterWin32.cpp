@@ -249,8 +249,8 @@ int run(int argc, char16_t** argv) {
     // Without the application-data folder there is no place the user would look for a log.
     if (logFolder != filesystem::path()) logging::openLogFile(fileSystem, logFolder / kUpdateLogFileName, false);
 
-    // Five tries a second apart, as long as ever; each waits out its second on the launcher's
-    // object, so the run goes on the moment the launcher lets go.
+    // Up to five tries, each waiting up to a second on the launcher's object: the run goes on
+    // the moment the launcher lets go, and after about five seconds at most.
     for (int i = 0; i < kLauncherWaitTries; ++i) {
         if (guard.tryLockFor(kRetryPauseMs)) break;
     }
