@@ -25,15 +25,15 @@ int lockByte(int fd, int command, short type, off_t offset) {
     return result;
 }
 
-int lockByteOnce(int fd, int command, short type, off_t offset) {
-    struct flock lock = byteAt(type, offset);
-    return ::fcntl(fd, command, &lock);
-}
-
 bool otherHolderOfByte(int fd, off_t offset) {
     // A write lock conflicts with every lock of another description, read locks included.
     struct flock lock = byteAt(F_WRLCK, offset);
     return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+int lockByteOnce(int fd, int command, short type, off_t offset) {
+    struct flock lock = byteAt(type, offset);
+    return ::fcntl(fd, command, &lock);
 }
 
 }  // namespace win32::posix

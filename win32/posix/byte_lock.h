@@ -12,11 +12,12 @@ namespace win32::posix {
 // F_UNLCK), where command is F_OFD_SETLK or F_OFD_SETLKW; retried when a signal interrupts
 // it. Returns 0, or -1 with errno set.
 int lockByte(int fd, int command, short type, off_t offset);
-// The same, once: a signal handled meanwhile ends a waiting request with EINTR.
-int lockByteOnce(int fd, int command, short type, off_t offset);
 
 // Whether a description other than fd's holds a lock on the byte at offset (F_OFD_GETLK).
 // A failed query answers false.
 bool otherHolderOfByte(int fd, off_t offset);
+
+// lockByte once: a signal handled meanwhile ends a waiting request with EINTR.
+int lockByteOnce(int fd, int command, short type, off_t offset);
 
 }  // namespace win32::posix

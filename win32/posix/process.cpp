@@ -1,8 +1,8 @@
 // CreateProcessW: the command line split as the started program's C runtime would split
 // it, the program token mapped from drive Z:, and the program started without waiting.
 // GetConsoleWindow: whether this process has a controlling terminal. GetModuleFileNameW:
-// the program's own file. OpenProcess, and process handles' answer to WaitForSingleObject:
-// whether a process has ended, through a process file descriptor.
+// the program's own file. OpenProcess and WaitForSingleObject: whether a process has ended,
+// through a process file descriptor.
 #include "win32/process.h"
 
 #include <fcntl.h>
