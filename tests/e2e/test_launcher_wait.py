@@ -11,12 +11,13 @@ class LauncherWait(UpdaterTestCase):
         """Starts program, the stand-in launcher or a copy of it, holding the launcher's name
         until the file release exists; returns it once it holds the name, with the file it
         records its arguments in (a launcher it restarts records there too)."""
-        ready = self.scratch / f"launcher-ready-{len(self.holders)}"
+        ready = self.scratch / f"{release.name}.ready"
         # The stand-in records its arguments right after it has claimed the name.
         env = dict(self.env, VELTRANE_STAND_IN_RECORD=self.win(ready))
         holder = subprocess.Popen(self.command(program, [f"--hold-until={self.win(release)}", *args]), env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.holders.append(holder)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.kill)
         self.wait_for(lambda: ready.exists() or holder.poll() is not None, "the launcher to hold its name")
         self.assertTrue(ready.exists(), f"the launcher ended with {holder.returncode}")
         return holder, ready
