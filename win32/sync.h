@@ -39,9 +39,9 @@ constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 // says that the owner's thread ended without releasing it, and takes ownership too.
 //
 // On POSIX processes are waited on with a timeout of 0 only. A mutex has no owner of its
-// own there: every other handle of it counts as one, so a wait returns WAIT_OBJECT_0 once
-// the waiter's handle is the object's only one (the others closed, or their processes
-// ended) and never answers WAIT_ABANDONED. The calling thread's SIGRTMIN cuts a timed wait
+// own there: every other handle of it that is not waiting too counts as one, so a wait
+// returns WAIT_OBJECT_0 once the waiter's handle is the object's only holder (the others
+// closed, or their processes ended) and never answers WAIT_ABANDONED. The calling thread's SIGRTMIN cuts a timed wait
 // short at its end; its own disposition of that signal is put back afterwards.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 

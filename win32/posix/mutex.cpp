@@ -1,7 +1,7 @@
 // Named mutexes: one file per name in a private folder. Every handle is an open file
 // description holding a read lock on byte 0, so the object exists exactly while some
 // handle is open, and the kernel drops the locks of a process that dies. A wait asks for the
-// write lock, which the kernel grants the moment every other handle's lock has gone.
+// write lock, which the kernel grants the moment every other holder's lock has gone.
 #include "win32/sync.h"
 
 #include <fcntl.h>
@@ -34,13 +34,21 @@ public:
     DWORD wait(DWORD milliseconds) override {
         // An unnamed mutex has no other handle to wait for.
         if (file_.get() >= 0) {
-            if (posix::lockByteWithin(file_.get(), F_WRLCK, 0, milliseconds) != 0) {
-                return errno == ETIMEDOUT ? WAIT_TIMEOUT
-                                          : posix::failWith(posix::windowsErrorFromErrno(errno), WAIT_FAILED);
-            }
-            // Back to a holder's lock, atomically, so that others can open the object again.
-            if (posix::lockByte(file_.get(), F_OFD_SETLK, F_RDLCK, 0) != 0)
+            // Waiters do not hold the object up for one another: this one gives its lock up
+            // while it waits, so that the first to get the write lock owns the object and the
+            // others wait for it in turn.
+            if (posix::lockByte(file_.get(), F_OFD_SETLK, F_UNLCK, 0) != 0)
                 return posix::failWith(posix::windowsErrorFromErrno(errno), WAIT_FAILED);
+            const bool owns = posix::lockByteWithin(file_.get(), F_WRLCK, 0, milliseconds) == 0;
+            const int failure = errno;
+            // A holder's lock again: from the write lock atomically, so that others can open
+            // the object again; else as an opener waits for it.
+            if (posix::lockByte(file_.get(), owns ? F_OFD_SETLK : F_OFD_SETLKW, F_RDLCK, 0) != 0)
+                return posix::failWith(posix::windowsErrorFromErrno(errno), WAIT_FAILED);
+            if (!owns) {
+                return failure == ETIMEDOUT ? WAIT_TIMEOUT
+                                            : posix::failWith(posix::windowsErrorFromErrno(failure), WAIT_FAILED);
+            }
         }
         ++owned_;
         return WAIT_OBJECT_0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -271,6 +272,30 @@ TEST_F(MutexPosixTest, WaitLastsUntilEveryOtherHolderHasGone) {
     EXPECT_EQ(WaitForSingleObject(ours.get(), INFINITE), WAIT_OBJECT_0);
     EXPECT_TRUE(secondLetGo);
     others.join();
+}
+
+// Waiters do not hold the object up for one another: when the holder goes, one of them owns
+// the object, and the other waits for that one in turn.
+TEST_F(MutexPosixTest, OfTwoWaitersOneOwnsTheObjectAndTheOtherWaitsForIt) {
+    ForkedHolder holder(holdMutex);
+    ASSERT_EQ(holder.report(), 'n');
+    KernelObjectHandle handles[2] = {openHeld(), openHeld()};
+    std::promise<int> firstDone;
+    std::atomic<bool> claimed{false};
+    DWORD results[2] = {WAIT_FAILED, WAIT_FAILED};
+    auto waiter = [&](int i) {
+        results[i] = WaitForSingleObject(handles[i].get(), INFINITE);
+        if (!claimed.exchange(true)) firstDone.set_value(i);
+    };
+    std::thread waiters[2] = {std::thread(waiter, 0), std::thread(waiter, 1)};
+    EXPECT_TRUE(awaitLockWaiter(objectFile(kName).string(), 2));
+    holder.release();
+    const int first = firstDone.get_future().get();
+    EXPECT_EQ(results[first], WAIT_OBJECT_0);
+    EXPECT_TRUE(awaitLockWaiter(objectFile(kName).string())) << "the other one still waits";
+    handles[first].reset();
+    for (std::thread& t : waiters) t.join();
+    EXPECT_EQ(results[1 - first], WAIT_OBJECT_0);
 }
 
 TEST_F(MutexPosixTest, WaitForAHolderThatStaysEndsWithItsTime) {
