@@ -12,8 +12,12 @@ struct LauncherInstance::Name {
     win32::KernelObjectHandle handle;
 };
 
+// The launcher owns the mutex it creates, so that an updater's wait on it ends when the
+// launcher's thread ends rather than at the updater's next look. Releasing only closes the
+// handle: a ReleaseMutex first would wake the updater while the handle is still open, and
+// it would find the name taken.
 LauncherInstance::LauncherInstance()
-    : name_(new Name{win32::KernelObjectHandle(win32::CreateMutexA(nullptr, win32::FALSE, kLauncherInstanceName))}),
+    : name_(new Name{win32::KernelObjectHandle(win32::CreateMutexA(nullptr, win32::TRUE, kLauncherInstanceName))}),
       alreadyHeld_(false),
       error_(0) {
     const win32::DWORD lastError = win32::GetLastError();

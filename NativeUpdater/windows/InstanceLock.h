@@ -6,6 +6,7 @@
 #include <string>
 
 #include "win32/scoped_handle.h"
+#include "win32/types.h"
 
 namespace veltrane::updater {
 
@@ -21,11 +22,16 @@ public:
     // True once no other holder of the name existed at an attempt; then the name stays
     // claimed by this guard until unlock().
     bool tryLock();
+    // One attempt as tryLock(); while the name is taken, waits up to milliseconds for its
+    // holder to let go (it owns the mutex, as the launcher does) and claims the name then.
+    // A holder that does not own the mutex cannot be waited for: the call then takes its
+    // whole time. Never much longer than milliseconds.
+    bool tryLockFor(win32::DWORD milliseconds);
     // Frees the name if this guard holds it. Always returns true.
     bool unlock();
 
 private:
-    void claim();
+    win32::KernelObjectHandle claim();
 
     std::string name;
     std::unique_ptr<win32::KernelObjectHandle> handle;

@@ -26,6 +26,7 @@ namespace {
 
 constexpr char16_t kCaption[] = u"Veltrane native lancher updater";
 constexpr win32::DWORD kRetryPauseMs = 1000;
+constexpr int kLauncherWaitTries = 5;
 constexpr int kBackupAttempts = 30;
 constexpr int kInstallAttempts = 30;
 constexpr int kRollbackAttempts = 120;
@@ -342,7 +343,11 @@ int run(int argc, char16_t** argv) {
     // Without the application-data folder there is no place the user would look for a log.
     if (logFolder != filesystem::path()) logging::openLogFile(fileSystem, logFolder / kUpdateLogFileName, false);
 
-    for (int i = 0; i < 5 && !guard.tryLock(); ++i) win32::Sleep(kRetryPauseMs);
+    // Up to five tries, each waiting up to a second on the launcher's object: the run goes on
+    // the moment the launcher lets go, and after about five seconds at most.
+    for (int i = 0; i < kLauncherWaitTries; ++i) {
+        if (guard.tryLockFor(kRetryPauseMs)) break;
+    }
 
     return runUpdate(argc, argv, guard);
 }

@@ -56,10 +56,11 @@ class Crashes(Interruptions):
     def setUp(self):
         super().setUp()
         self.random = random.Random(f"{SEED} {self.id()}")
-        # Real launchers, padded with bytes of their own to the size of the real one.
+        # Real launchers, padded with bytes of their own to the size of the real one (the
+        # sanitizers' build is bigger already).
         base = STAND_IN.read_bytes()
-        self.old_bytes = base + self.random.randbytes(LAUNCHER_SIZE - len(base))
-        self.new_bytes = base + self.random.randbytes(LAUNCHER_SIZE - len(base))
+        self.old_bytes = base + self.random.randbytes(max(0, LAUNCHER_SIZE - len(base)))
+        self.new_bytes = base + self.random.randbytes(max(0, LAUNCHER_SIZE - len(base)))
 
     def reset(self):
         for path in (self.current, self.backup, self.new):

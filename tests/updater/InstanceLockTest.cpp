@@ -1,6 +1,7 @@
 // The launcher instance guard: claiming a free name, waiting out its holder, unlocking.
 #include "NativeUpdater/windows/InstanceLock.h"
 
+#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,25 @@ TEST(InstanceLock, WaitsForTheHolderWithoutKeepingItsObject) {
     // Had the guard kept a handle, the name would still exist now.
     EXPECT_TRUE(Holder(name).wasNew());
     EXPECT_TRUE(guard.tryLock());
+    EXPECT_FALSE(Holder(name).wasNew());
+}
+
+// A holder in this thread: under Windows it does not own the mutex, so the wait cannot tell
+// when it goes and the attempt takes its whole time; here every holder is waited for until
+// the time is up. Either way the guard keeps nothing of the holder's.
+TEST(InstanceLock, AWaitForAHolderThatStaysTakesItsTimeAndKeepsNothing) {
+    const std::string name = uniqueName();
+    Holder launcher(name);
+    InstanceLock guard(name);
+    constexpr win32::DWORD kWait = 300;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(guard.tryLockFor(kWait));
+    // Less one tick of the coarsest clock (Windows' 15.6 ms) the attempt may count its time by.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kWait - 16));
+    launcher.release();
+    EXPECT_TRUE(Holder(name).wasNew());
+    // Free now: claimed at the attempt, with no wait (ten minutes would show).
+    EXPECT_TRUE(guard.tryLockFor(600000));
     EXPECT_FALSE(Holder(name).wasNew());
 }
 

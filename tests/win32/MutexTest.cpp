@@ -65,5 +65,43 @@ TEST(CreateMutexA, UnnamedMutexesAreAlwaysNew) {
     for (HANDLE mutex : held) EXPECT_TRUE(CloseHandle(mutex));
 }
 
+// Ownership within one thread and one handle, where Windows (which counts it per thread) and
+// our POSIX layer (per handle) agree.
+TEST(ReleaseMutex, OwnershipComesFromCreatingOrWaitingOnce) {
+    const std::string name = uniqueName();
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, name.c_str());
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_TRUE(ReleaseMutex(mutex)) << "its creator owns it";
+    SetLastError(kUnrelatedError);
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+
+    // Nobody else holds it, so a wait owns it at once, once more each time.
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+
+    // Asking for ownership of a mutex that exists gets none.
+    HANDLE second = CreateMutexA(nullptr, TRUE, name.c_str());
+    const DWORD lastError = GetLastError();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(lastError, ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(ReleaseMutex(second));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+    EXPECT_TRUE(CloseHandle(second));
+    EXPECT_TRUE(CloseHandle(mutex));
+
+    HANDLE unnamed = CreateMutexA(nullptr, FALSE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(unnamed, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(unnamed));
+    EXPECT_TRUE(CloseHandle(unnamed));
+
+    EXPECT_FALSE(ReleaseMutex(nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 }  // namespace
 }  // namespace win32

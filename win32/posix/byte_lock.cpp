@@ -18,10 +18,9 @@ struct flock byteAt(short type, off_t offset) {
 }  // namespace
 
 int lockByte(int fd, int command, short type, off_t offset) {
-    struct flock lock = byteAt(type, offset);
     int result;
     do {
-        result = ::fcntl(fd, command, &lock);
+        result = lockByteOnce(fd, command, type, offset);
     } while (result != 0 && errno == EINTR);
     return result;
 }
@@ -35,6 +34,11 @@ int otherLockOfByte(int fd, off_t offset, struct flock& lock) {
 bool otherHolderOfByte(int fd, off_t offset) {
     struct flock lock {};
     return otherLockOfByte(fd, offset, lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+int lockByteOnce(int fd, int command, short type, off_t offset) {
+    struct flock lock = byteAt(type, offset);
+    return ::fcntl(fd, command, &lock);
 }
 
 }  // namespace win32::posix

@@ -21,4 +21,7 @@ int otherLockOfByte(int fd, off_t offset, struct flock& lock);
 // A failed query answers false.
 bool otherHolderOfByte(int fd, off_t offset);
 
+// lockByte once: a signal handled meanwhile ends a waiting request with EINTR.
+int lockByteOnce(int fd, int command, short type, off_t offset);
+
 }  // namespace win32::posix

@@ -1,5 +1,5 @@
 // What a HANDLE points to on POSIX: an owned kernel-object stand-in, released by
-// CloseHandle through its virtual destructor.
+// CloseHandle through its virtual destructor and waited on by WaitForSingleObject.
 #pragma once
 
 #include <unistd.h>
@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "win32/errors.h"
+#include "win32/posix/failure.h"
+#include "win32/sync.h"
 #include "win32/types.h"
 
 namespace win32::posix {
@@ -17,6 +20,9 @@ public:
     KernelObject() = default;
     KernelObject(const KernelObject&) = delete;
     KernelObject& operator=(const KernelObject&) = delete;
+
+    // WaitForSingleObject's answer for this object; most objects cannot be waited on.
+    virtual DWORD wait(DWORD /*milliseconds*/) { return failWith(ERROR_INVALID_HANDLE, WAIT_FAILED); }
 };
 
 // An open file descriptor, closed with the object unless released. Closing keeps errno, so

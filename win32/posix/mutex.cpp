@@ -1,6 +1,7 @@
 // Named mutexes: one file per name in a private folder. Every handle is an open file
 // description holding a read lock on byte 0, so the object exists exactly while some
-// handle is open, and the kernel drops the locks of a process that dies.
+// handle is open, and the kernel drops the locks of a process that dies. A wait asks for the
+// write lock, which the kernel grants the moment every other holder's lock has gone.
 #include "win32/sync.h"
 
 #include <fcntl.h>
@@ -18,18 +19,50 @@
 #include "win32/posix/error_mapping.h"
 #include "win32/posix/failure.h"
 #include "win32/posix/kernel_object.h"
+#include "win32/posix/lock_wait.h"
 
 namespace win32 {
 namespace {
 
 // A type of its own, not a bare FileDescriptor, so that file calls refuse a mutex handle
-// as Windows does. Closing the descriptor releases the lock.
+// as Windows does. Closing the descriptor releases the lock. Ownership is counted per handle
+// and only for ReleaseMutex's answer: here every handle is an owner to the others.
 class Mutex final : public posix::KernelObject {
 public:
-    explicit Mutex(int fd) : file_(fd) {}
+    Mutex(int fd, bool owned) : file_(fd), owned_(owned ? 1 : 0) {}
+
+    DWORD wait(DWORD milliseconds) override {
+        // An unnamed mutex has no other handle to wait for.
+        if (file_.get() >= 0) {
+            // Waiters do not hold the object up for one another: this one gives its lock up
+            // while it waits, so that the first to get the write lock owns the object and the
+            // others wait for it in turn.
+            if (posix::lockByte(file_.get(), F_OFD_SETLK, F_UNLCK, 0) != 0)
+                return posix::failWith(posix::windowsErrorFromErrno(errno), WAIT_FAILED);
+            const bool owns = posix::lockByteWithin(file_.get(), F_WRLCK, 0, milliseconds) == 0;
+            const int failure = errno;
+            // A holder's lock again: from the write lock atomically, so that others can open
+            // the object again; else as an opener waits for it.
+            if (posix::lockByte(file_.get(), owns ? F_OFD_SETLK : F_OFD_SETLKW, F_RDLCK, 0) != 0)
+                return posix::failWith(posix::windowsErrorFromErrno(errno), WAIT_FAILED);
+            if (!owns) {
+                return failure == ETIMEDOUT ? WAIT_TIMEOUT
+                                            : posix::failWith(posix::windowsErrorFromErrno(failure), WAIT_FAILED);
+            }
+        }
+        ++owned_;
+        return WAIT_OBJECT_0;
+    }
+
+    bool release() {
+        if (owned_ == 0) return false;
+        --owned_;
+        return true;
+    }
 
 private:
     posix::FileDescriptor file_;
+    unsigned owned_;
 };
 
 std::string objectFolderPath() {
@@ -63,10 +96,10 @@ std::unique_ptr<posix::FileDescriptor> openObjectFolder(const std::string& path)
 
 }  // namespace
 
-HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL, const char* name) {
+HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL initialOwner, const char* name) {
     if (name == nullptr || *name == '\0') {
         SetLastError(ERROR_SUCCESS);
-        return posix::toHandle(new Mutex(-1));
+        return posix::toHandle(new Mutex(-1, initialOwner != FALSE));
     }
     if (std::strchr(name, '/') != nullptr) return posix::failWith(ERROR_INVALID_NAME, nullptr);
     const std::string folderPath = objectFolderPath();
@@ -76,7 +109,7 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL, const char* name) {
     const std::string path = folderPath + "/" + name;
     const int fd = ::openat(folder->get(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return posix::failWith(posix::windowsErrorFromErrno(errno, path), nullptr);
-    auto mutex = std::make_unique<Mutex>(fd);
+    posix::FileDescriptor file(fd);
 
     const bool isNew = posix::lockByte(fd, F_OFD_SETLK, F_WRLCK, 0) == 0;
     if (!isNew && errno != EAGAIN && errno != EACCES)
@@ -87,7 +120,13 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL, const char* name) {
     if (posix::lockByte(fd, isNew ? F_OFD_SETLK : F_OFD_SETLKW, F_RDLCK, 0) != 0)
         return posix::failWith(posix::windowsErrorFromErrno(errno, path), nullptr);
     SetLastError(isNew ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
-    return posix::toHandle(mutex.release());
+    return posix::toHandle(new Mutex(file.release(), isNew && initialOwner != FALSE));
+}
+
+BOOL ReleaseMutex(HANDLE handle) {
+    Mutex* mutex = posix::fromHandle<Mutex>(handle);
+    if (mutex == nullptr) return posix::failWith(ERROR_INVALID_HANDLE);
+    return mutex->release() ? TRUE : posix::failWith(ERROR_NOT_OWNER);
 }
 
 }  // namespace win32

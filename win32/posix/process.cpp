@@ -1,8 +1,9 @@
 // CreateProcessW: the command line split as the started program's C runtime would split
 // it, the program token mapped from drive Z:, and the program started without waiting.
 // GetConsoleWindow: whether this process has a controlling terminal. GetModuleFileNameW:
-// the program's own file, as it was named when the program started. OpenProcess and WaitForSingleObject: whether a process has ended,
-// through a process file descriptor.
+// the program's own file, as it was named when the program started. OpenProcess: a handle
+// that tells through a process file descriptor whether a process has ended (see
+// WaitForSingleObject in handles.cpp).
 #include "win32/process.h"
 
 #include <fcntl.h>
@@ -30,34 +31,46 @@
 namespace win32 {
 namespace {
 
+// A process handle, signalled once the process has ended; asked only, never waited for.
+class ProcessObject : public posix::KernelObject {
+public:
+    DWORD wait(DWORD milliseconds) override {
+        if (milliseconds != 0) return posix::failWith(ERROR_CALL_NOT_IMPLEMENTED, WAIT_FAILED);
+        return ended() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    }
+
+private:
+    virtual bool ended() const = 0;
+};
+
 // The child of this process. Closing never waits: a child that has ended is reaped, one
 // still running is left to run, and the system reaps it when this process ends.
-class Process final : public posix::KernelObject {
+class Process final : public ProcessObject {
 public:
     explicit Process(pid_t pid) : pid_(pid) {}
     ~Process() override { ::waitpid(pid_, nullptr, WNOHANG); }
 
+private:
     // Whether the child has ended, leaving it to be reaped on close.
-    bool ended() const {
+    bool ended() const override {
         siginfo_t info{};
         return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
     }
 
-private:
     pid_t pid_;
 };
 
 // Any process, opened by its id: its process file descriptor becomes readable when it ends.
-class OpenedProcess final : public posix::KernelObject {
+class OpenedProcess final : public ProcessObject {
 public:
     explicit OpenedProcess(int pidfd) : pidfd_(pidfd) {}
 
-    bool ended() const {
+private:
+    bool ended() const override {
         pollfd poll{pidfd_.get(), POLLIN, 0};
         return ::poll(&poll, 1, 0) == 1;
     }
 
-private:
     posix::FileDescriptor pidfd_;
 };
 
@@ -137,13 +150,6 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
                                HANDLE{nullptr});
     }
     return posix::toHandle(new OpenedProcess(static_cast<int>(pidfd)));
-}
-
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-    if (milliseconds != 0) return posix::failWith(ERROR_CALL_NOT_IMPLEMENTED, WAIT_FAILED);
-    if (const auto* opened = posix::fromHandle<OpenedProcess>(handle)) return opened->ended() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
-    if (const auto* child = posix::fromHandle<Process>(handle)) return child->ended() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
-    return posix::failWith(ERROR_INVALID_HANDLE, WAIT_FAILED);
 }
 
 namespace {

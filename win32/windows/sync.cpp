@@ -1,4 +1,4 @@
-// Named mutexes and sleeping, straight from kernel32.
+// Named mutexes, waiting, sleeping and the tick count, straight from kernel32.
 #include "win32/sync.h"
 
 #include "win32/windows/windows_sdk.h"
@@ -9,7 +9,11 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES* attributes, BOOL initialOwner, const ch
     return ::CreateMutexA(reinterpret_cast<::SECURITY_ATTRIBUTES*>(attributes), initialOwner, name);
 }
 
+BOOL ReleaseMutex(HANDLE mutex) { return ::ReleaseMutex(mutex); }
+
 void Sleep(DWORD milliseconds) { ::Sleep(milliseconds); }
+
+unsigned long long GetTickCount64() { return ::GetTickCount64(); }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) { return ::WaitForSingleObject(handle, milliseconds); }
 

@@ -11,6 +11,8 @@ namespace veltrane::launcher {
 // Holds "VeltraneLauncher" from construction until release() or destruction, whichever
 // comes first. Create one at the very start of the launcher and keep it for the launcher's
 // whole life (a local of main, say); call release() just before exiting for an update.
+// On Windows the thread that creates it owns the mutex, and an updater waiting for the
+// name goes on when that thread ends: create it on the thread that runs until the exit.
 //
 // Errors: construction never throws (beyond running out of memory) and never blocks. If
 // the object cannot be created (for example, a process of another user made it with

@@ -1,14 +1,17 @@
-// What only the POSIX named objects have: their folder, its checks, and holders in other
-// processes, ours or other programs' traditional record locks. Holders are forked children
-// that report and wait over pipes.
+// What only the POSIX named objects have: their folder, its checks, holders in other
+// processes, ours or other programs' traditional record locks, and waits that end when the
+// other holders have gone. Holders are forked children that report and wait over pipes.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,9 +20,13 @@
 
 #include "tests/support/TempFolder.h"
 #include "tests/support/posix/ForkedHolder.h"
+#include "tests/support/posix/InterruptingAlarm.h"
+#include "tests/support/posix/LockWaiters.h"
+#include "tests/support/posix/RuntimeFolder.h"
 #include "tests/support/posix/ScopedEnvironmentVariable.h"
 #include "win32/errors.h"
 #include "win32/handles.h"
+#include "win32/scoped_handle.h"
 #include "win32/sync.h"
 
 namespace win32 {
@@ -53,27 +60,13 @@ char holdMutex() {
     return created.handle == nullptr ? 'f' : created.lastError == ERROR_SUCCESS ? 'n' : 'e';
 }
 
-class MutexPosixTest : public TempFolder {
+class MutexPosixTest : public RuntimeFolder {
 protected:
-    void SetUp() override {
-        TempFolder::SetUp();
-        runtimeFolder_.emplace("XDG_RUNTIME_DIR", std_path().c_str());
-    }
-    void TearDown() override {
-        runtimeFolder_.reset();
-        TempFolder::TearDown();
-    }
-
-    std::filesystem::path objectFolder() const { return std_path(u"veltrane-objects"); }
-    std::filesystem::path objectFile() const { return objectFolder() / kName; }
-
     // The object file, made by creating the object once; nobody holds it afterwards.
     std::string preparedObjectFile() const {
         EXPECT_TRUE(isFree(kName));
-        return objectFile().string();
+        return objectFile(kName).string();
     }
-
-    std::optional<veltrane::testing::ScopedEnvironmentVariable> runtimeFolder_;
 };
 
 TEST_F(MutexPosixTest, ObjectIsAFileInAPrivateFolderOfTheRuntimeFolder) {
@@ -83,7 +76,7 @@ TEST_F(MutexPosixTest, ObjectIsAFileInAPrivateFolderOfTheRuntimeFolder) {
     ASSERT_EQ(::lstat(objectFolder().c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
     EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_TRUE(std::filesystem::is_regular_file(objectFile()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(objectFile(kName)));
     EXPECT_TRUE(CloseHandle(created.handle));
 }
 
@@ -195,19 +188,6 @@ TEST_F(MutexPosixTest, TraditionalReadLockCountsAsHolder) {
     EXPECT_TRUE(isFree(kName));
 }
 
-// Whether a lock request on the file waits in the kernel: /proc/locks lists waiters with
-// "->". Polled, as nothing can be waited on for it.
-bool someoneWaitsForLockOn(const std::string& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return false;
-    const std::string inode = ":" + std::to_string(status.st_ino) + " ";
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
-    }
-    return false;
-}
-
 // Another program's lockf write lock: creating waits until it is gone, then finds the
 // object existing (the lock held it).
 TEST_F(MutexPosixTest, TraditionalWriteLockIsWaitedOut) {
@@ -220,17 +200,154 @@ TEST_F(MutexPosixTest, TraditionalWriteLockIsWaitedOut) {
 
     Created created{nullptr, 0};
     std::thread creator([&] { created = create(kName); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!someoneWaitsForLockOn(file) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(someoneWaitsForLockOn(file));
+    EXPECT_TRUE(awaitLockWaiter(file));
     holder.release();
     creator.join();
 
     ASSERT_NE(created.handle, nullptr);
     EXPECT_EQ(created.lastError, ERROR_ALREADY_EXISTS);
     EXPECT_TRUE(CloseHandle(created.handle));
+}
+
+// Our handle of the object a holder has made.
+KernelObjectHandle openHeld() {
+    const Created created = create(kName);
+    EXPECT_EQ(created.lastError, ERROR_ALREADY_EXISTS);
+    return KernelObjectHandle(created.handle);
+}
+
+// The holder goes only once the wait is waiting in the kernel, so only its going can end the
+// wait (a timed one would otherwise last ten minutes).
+TEST_F(MutexPosixTest, WaitEndsWhenTheOtherHolderGoes) {
+    struct Case {
+        const char* what;
+        DWORD milliseconds;
+        bool dies;
+    };
+    const Case cases[] = {
+        {"released, no end", INFINITE, false},
+        {"released, ten minutes", 600000, false},
+        {"killed, no end", INFINITE, true},
+        {"killed, ten minutes", 600000, true},
+    };
+    for (const Case& c : cases) {
+        ForkedHolder holder(holdMutex);
+        ASSERT_EQ(holder.report(), 'n') << c.what;
+        KernelObjectHandle ours = openHeld();
+        std::thread letGo([&] {
+            EXPECT_TRUE(awaitLockWaiter(objectFile(kName).string())) << c.what;
+            if (c.dies) {
+                holder.kill();
+            } else {
+                holder.release();
+            }
+        });
+        EXPECT_EQ(WaitForSingleObject(ours.get(), c.milliseconds), WAIT_OBJECT_0) << c.what;
+        letGo.join();
+        EXPECT_FALSE(isFree(kName)) << "the waiter holds the object: " << c.what;
+        ours.reset();
+        EXPECT_TRUE(isFree(kName)) << c.what;
+    }
+}
+
+// A holder that comes while the wait waits opens the object as before and keeps the wait
+// waiting. (The first holder is killed: the second, forked after it, shares the pipe that
+// would release it.)
+TEST_F(MutexPosixTest, WaitLastsUntilEveryOtherHolderHasGone) {
+    ForkedHolder first(holdMutex);
+    ASSERT_EQ(first.report(), 'n');
+    const KernelObjectHandle ours = openHeld();
+    std::optional<ForkedHolder> second;
+    std::atomic<bool> secondLetGo{false};
+    std::thread others([&] {
+        EXPECT_TRUE(awaitLockWaiter(objectFile(kName).string()));
+        second.emplace(holdMutex);
+        EXPECT_EQ(second->report(), 'e');
+        first.kill();
+        // Waiting again, now for the second holder alone.
+        EXPECT_TRUE(awaitLockWaiter(objectFile(kName).string()));
+        secondLetGo = true;
+        second->release();
+    });
+    EXPECT_EQ(WaitForSingleObject(ours.get(), INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(secondLetGo);
+    others.join();
+}
+
+// Waiters do not hold the object up for one another: when the holder goes, one of them owns
+// the object, and the other waits for that one in turn.
+TEST_F(MutexPosixTest, OfTwoWaitersOneOwnsTheObjectAndTheOtherWaitsForIt) {
+    ForkedHolder holder(holdMutex);
+    ASSERT_EQ(holder.report(), 'n');
+    KernelObjectHandle handles[2] = {openHeld(), openHeld()};
+    std::promise<int> firstDone;
+    std::atomic<bool> claimed{false};
+    DWORD results[2] = {WAIT_FAILED, WAIT_FAILED};
+    auto waiter = [&](int i) {
+        results[i] = WaitForSingleObject(handles[i].get(), INFINITE);
+        if (!claimed.exchange(true)) firstDone.set_value(i);
+    };
+    std::thread waiters[2] = {std::thread(waiter, 0), std::thread(waiter, 1)};
+    EXPECT_TRUE(awaitLockWaiter(objectFile(kName).string(), 2));
+    holder.release();
+    const int first = firstDone.get_future().get();
+    EXPECT_EQ(results[first], WAIT_OBJECT_0);
+    EXPECT_TRUE(awaitLockWaiter(objectFile(kName).string())) << "the other one still waits";
+    handles[first].reset();
+    for (std::thread& t : waiters) t.join();
+    EXPECT_EQ(results[1 - first], WAIT_OBJECT_0);
+}
+
+TEST_F(MutexPosixTest, WaitForAHolderThatStaysEndsWithItsTime) {
+    ForkedHolder holder(holdMutex);
+    ASSERT_EQ(holder.report(), 'n');
+    KernelObjectHandle ours = openHeld();
+    EXPECT_EQ(WaitForSingleObject(ours.get(), 0), WAIT_TIMEOUT);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForSingleObject(ours.get(), 300), WAIT_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    ours.reset();
+    EXPECT_FALSE(isFree(kName)) << "the holder keeps the object";
+}
+
+TEST_F(MutexPosixTest, ASignalDoesNotCutATimedWaitShort) {
+    ForkedHolder holder(holdMutex);
+    ASSERT_EQ(holder.report(), 'n');
+    const KernelObjectHandle ours = openHeld();
+    const InterruptingAlarm alarm(20000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForSingleObject(ours.get(), 200), WAIT_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(alarm.alarms(), 1);
+}
+
+void otherHandler(int) {}
+
+// The timer's signal is the thread's own again after the wait: its handler and its place in
+// the mask, blocked here.
+TEST_F(MutexPosixTest, ATimedWaitLeavesTheThreadsSignalsAsItFoundThem) {
+    ForkedHolder holder(holdMutex);
+    ASSERT_EQ(holder.report(), 'n');
+    const KernelObjectHandle ours = openHeld();
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = otherHandler;
+    ASSERT_EQ(::sigaction(SIGRTMIN, &action, &previous), 0);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGRTMIN);
+    sigset_t previousMask;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &previousMask), 0);
+
+    EXPECT_EQ(WaitForSingleObject(ours.get(), 50), WAIT_TIMEOUT);
+
+    struct sigaction after {};
+    ::sigaction(SIGRTMIN, nullptr, &after);
+    sigset_t maskAfter;
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, &maskAfter);
+    ::sigaction(SIGRTMIN, &previous, nullptr);
+    EXPECT_EQ(after.sa_handler, otherHandler);
+    EXPECT_EQ(sigismember(&maskAfter, SIGRTMIN), 1);
 }
 
 }  // namespace
