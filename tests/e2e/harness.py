@@ -199,15 +199,17 @@ class UpdaterTestCase(unittest.TestCase):
     def update(self, *extra, trace=True, **kwargs):
         return self.run_updater(self.win(self.current), self.win(self.new), *extra, trace=trace, **kwargs)
 
-    def hold_launcher(self, milliseconds=None, program=STAND_IN):
-        """Starts a stand-in launcher (program, a copy of it) that holds the launcher's name
-        for a while or, without milliseconds, until release(), and returns once it holds it."""
+    def hold_launcher(self, milliseconds=None, program=STAND_IN, args=()):
+        """Starts a stand-in launcher (program, a copy of it) with args that holds the
+        launcher's name for a while or, without milliseconds, until release(), and returns
+        once it holds it. Its arguments, and those of a launcher it restarts, are recorded in
+        the holder's ready file."""
         holder = Holder(self.scratch, len(self.holders))
         env = dict(self.env)
         # The stand-in records its arguments right after it has claimed the name.
         env["VELTRANE_STAND_IN_RECORD"] = self.win(holder.ready)
-        args = [f"--hold-ms={milliseconds}"] if milliseconds is not None else [f"--hold-until={self.win(holder.release_marker)}"]
-        return self.start_holder(holder, program, args, "the holding launcher to start", env)
+        hold = f"--hold-ms={milliseconds}" if milliseconds is not None else f"--hold-until={self.win(holder.release_marker)}"
+        return self.start_holder(holder, program, [hold, *args], "the holding launcher to start", env)
 
     def hold_file(self, path, share="none", access="read"):
         """Starts a program that keeps path open with the given access and share mode
