@@ -105,8 +105,7 @@ std::u16string fullPath(const char16_t* file) {
 // Whether a failed link or copy means the new version is not ready (missing or held), rather
 // than anything about the launcher's folder or its volume.
 bool isTheNewVersionsFailure(win32::DWORD error) {
-    return error == win32::ERROR_FILE_NOT_FOUND || error == win32::ERROR_PATH_NOT_FOUND ||
-           error == win32::ERROR_SHARING_VIOLATION || error == win32::ERROR_LOCK_VIOLATION;
+    return error == win32::ERROR_FILE_NOT_FOUND || error == win32::ERROR_PATH_NOT_FOUND || isHeldByAnother(error);
 }
 
 }  // namespace

@@ -161,8 +161,7 @@ win32::BOOL keepSecondName(const std::u16string& currentFile, const std::u16stri
     }
     if (system.copyFile(currentFile.c_str(), backupFile.c_str()) == win32::FALSE) {
         // A launcher that another program holds for a while is waited for.
-        const win32::DWORD error = system.getLastError();
-        copyFailed = error != win32::ERROR_SHARING_VIOLATION && error != win32::ERROR_LOCK_VIOLATION;
+        copyFailed = !isHeldByAnother(system.getLastError());
         return win32::FALSE;
     }
     return system.flushFile(backupFile.c_str());

@@ -53,6 +53,11 @@ inline bool isFile(win32::DWORD attributes) {
     return attributes != win32::INVALID_FILE_ATTRIBUTES && !isFolder(attributes);
 }
 
+// Whether a failed call met a file that another program holds for a while: worth waiting for.
+inline bool isHeldByAnother(win32::DWORD error) {
+    return error == win32::ERROR_SHARING_VIOLATION || error == win32::ERROR_LOCK_VIOLATION;
+}
+
 // Takes the read-only attribute off a file, and nothing else, so that it can be written,
 // replaced or deleted: Windows refuses all three for a read-only file. Folders are left alone.
 void clearReadOnly(const std::u16string& file, const TransactionSystem& system);
